@@ -97,6 +97,14 @@ using UniqueFont = UniqueResource<HFONT, GdiObjectTraits<HFONT>>;
 using UniqueBitmap = UniqueResource<HBITMAP, GdiObjectTraits<HBITMAP>>;
 using UniqueBrush = UniqueResource<HBRUSH, GdiObjectTraits<HBRUSH>>;
 
+// Icons made by LoadImage from a file or with a size of their own (not shared resource icons).
+struct IconTraits {
+  static HICON Invalid() { return nullptr; }
+  static bool IsValid(HICON h) { return h != nullptr; }
+  static void Close(HICON h) { ::DestroyIcon(h); }
+};
+using UniqueIcon = UniqueResource<HICON, IconTraits>;
+
 // Device contexts made with CreateCompatibleDC.
 struct MemoryDcTraits {
   static HDC Invalid() { return nullptr; }

@@ -76,6 +76,12 @@ void ReportEnd(const CommandLineOptions& options, InstallRun& run) {
       PageRequest page = MakePage(PageKind::kSummary, kSummaryLayout, kTextInstallCompleteCaption,
                                   kTextInstallComplete);
       page.finishBoxes = SummaryBoxes(product);
+      page.nextText = GetText(kTextFinishButton);
+      page.cancelText.clear();
+      page.finishLabels[0] = GetText(kTextFinishOpenFile);
+      page.finishLabels[1] = GetText(kTextFinishLaunchProgram);
+      page.finishLabels[2] = GetText(kTextFinishViewLog);
+      page.finishLabels[3] = GetText(kTextFinishOpenOther);
       PageResult result = Ui().ShowPage(page);
       run.finishChoices = result.accepted ? result.finishChoices : 0;
       break;

@@ -20,6 +20,7 @@
 #include "core/product_win.h"
 #include "files/os_name_win.h"
 #include "files/removal_record.h"
+#include "integration/shell_folders_win.h"
 #include "ui/document_text.h"
 #include "ui/messages_win.h"
 #include "ui/user_interface_win.h"
@@ -84,12 +85,19 @@ DWORD CreateFolderPath(std::u16string_view folder) {
 }
 
 PageRequest MakePage(PageKind kind, DialogLayoutIndex layout, TextId title, TextId text) {
+  const ProductSettings& product = Product();
   PageRequest page;
   page.kind = kind;
-  page.layout = Product().dialogLayouts[layout];
+  page.layout = product.dialogLayouts[layout];
   page.caption = GetText(kTextInstallerCaption);
   page.title = GetText(title);
   page.text = GetText(text);
+  page.nextText = GetText(kTextNextButton);
+  page.cancelText = GetText(kTextCancelButton);
+  page.browseText = GetText(kTextBrowseButton);
+  page.headerTitle = AsWide(product.dialogCaption);
+  page.productIcons = HasFlag(kFlagProductIconOnPages);
+  page.buttonImages = (product.ProductFlags2 & kFlags2ModernLook) != 0;
   return page;
 }
 
@@ -104,6 +112,14 @@ void ChooseLanguage() {
     PageRequest page = MakePage(PageKind::kLanguage, kLanguageLayout, kTextLanguagePageTitle,
                                 kTextLanguagePageMessage);
     for (const std::u16string& line : lines) page.lines.emplace_back(AsWide(line));
+    // The page speaks the language selected: its texts in every language, looked up once.
+    for (size_t i = 0; i < names.size(); ++i) {
+      UseLanguage(i);
+      page.languageTexts.push_back({GetText(kTextInstallerCaption), GetText(kTextLanguagePageTitle),
+                                    GetText(kTextLanguagePageMessage), GetText(kTextNextButton),
+                                    GetText(kTextCancelButton), std::wstring(), std::wstring()});
+    }
+    UseLanguage(language);
     page.selection = PreselectedLanguageLine(lines, AsU16(UserLanguageName()));
     PageResult result = Ui().ShowPage(page);
     if (!result.accepted) Refuse();
@@ -220,6 +236,8 @@ void ShowGreeting() {
   if (!GreetingShown(Product().ProductFlags, AutomaticMode())) return;
   PageRequest page =
       MakePage(PageKind::kGreeting, kGreetingLayout, kTextInstallerCaption, kTextGreeting);
+  page.subtitle = GetText(kTextGreetingSubtitle);
+  if (page.layout != 0 && page.layout != 1) page.text.insert(0, L"\r\n\r\n");
   if (!Ui().ShowPage(page).accepted) Refuse();
 }
 
@@ -233,6 +251,10 @@ void ShowDocumentPages(PageKind kind, DialogLayoutIndex layout, TextId leadingTe
   shown.insert(shown.end(), documents.begin(), documents.end());
   for (const std::vector<uint8_t>& document : shown) {
     PageRequest page = MakePage(kind, layout, title, message);
+    if (kind == PageKind::kLicense) {
+      page.nextText = GetText(kTextAcceptButton);
+      page.cancelText = GetText(kTextDeclineButton);
+    }
     page.document = AsWide(DecodeDocument(document, DecodeAnsi));
     if (!Ui().ShowPage(page).accepted) CancelInstall();
   }
@@ -294,11 +316,11 @@ std::string PreviousUninstallCommand() {
     ShowError(GetText(kTextMustUninstall));
     Refuse();
   }
-  PageRequest page;
-  page.kind = PageKind::kMustUninstall;
-  page.caption = GetText(kTextErrorCaption);
-  page.title = GetText(kTextErrorCaption);
-  page.text = GetText(kTextMustUninstall);
+  PageRequest page =
+      MakePage(PageKind::kMustUninstall, kGreetingLayout, kTextErrorCaption, kTextMustUninstall);
+  page.layout = 0;  // one frame only
+  page.caption = page.title;
+  page.nextText = GetText(kTextUninstallButton);
   if (Ui().ShowPage(page).accepted) UninstallThenReinstall(command);
   Refuse();
 }
@@ -325,7 +347,22 @@ void AskForDirectory(const PayloadContext& payload, InstallRun& run) {
   for (;;) {
     PageRequest page = MakePage(PageKind::kDirectory, kDirectoryLayout, kTextFolderPageTitle,
                                 kTextFolderPageMessage);
+    if (!HasFlag(kFlagOfferStartMenuPage)) page.nextText = GetText(kTextInstallButton);
     page.value = AsWide(run.installDir);
+    page.spaceLabels[0] = GetText(kTextSpaceRequired);
+    page.spaceLabels[1] = GetText(kTextSpaceAvailable);
+    page.space = [&payload](std::wstring_view folder) {
+      const std::u16string typed(AsU16(folder));
+      SpaceLines lines;
+      lines.required = ComputeRequiredSpace(payload, typed);
+      const std::u16string drive = DriveOfPath(typed);
+      if (!drive.empty()) {
+        std::optional<uint64_t> free = SystemDriveFacts().FreeSpace(DriveRoot(drive));
+        lines.freeKnown = free.has_value();
+        lines.free = free.value_or(0);
+      }
+      return lines;
+    };
     PageResult result = Ui().ShowPage(page);
     if (!result.accepted) {
       DeleteDirectoryTestFile();
@@ -372,7 +409,9 @@ void ChooseStartMenuFolder(InstallRun& run) {
   if (AutomaticMode() || !HasFlag(kFlagOfferStartMenuPage)) return;
   PageRequest page = MakePage(PageKind::kStartMenu, kStartMenuLayout, kTextStartMenuPageTitle,
                               kTextStartMenuPageMessage);
+  page.nextText = GetText(kTextInstallButton);
   page.value = AsWide(product.ProductStartMenu);
+  page.browseRoot = product.ShortcutMode == 1 ? SMProgramsAllDir() : SMProgramsDir();
   PageResult result = Ui().ShowPage(page);
   if (!result.accepted) CancelInstall();
   product.ProductStartMenu = AsU16(result.value);

@@ -19,6 +19,7 @@
 #include "files/file_queries_win.h"
 #include "integration/path_variables_win.h"
 #include "integration/shell_folders_win.h"
+#include "ui/messages_win.h"
 #include "ui/user_interface_win.h"
 #include "uninstall/uninstaller_copy_win.h"
 
@@ -74,7 +75,14 @@ void OpenProgress(const PayloadContext& payload, InstallRun& run) {
     page.caption = GetText(kTextInstallerCaption);
     page.title = GetText(kTextInstalling);
     page.heading = GetText(kTextInstallingHeading);
+    page.headerTitle = AsWide(Product().dialogCaption);
+    page.cancelText = GetText(kTextCancelButton);
     page.cancelEnabled = !HasFlag(kFlagNoProgressCancel);
+    page.productIcons = HasFlag(kFlagProductIconOnPages);
+    page.buttonImages = (Product().ProductFlags2 & kFlags2ModernLook) != 0;
+    page.cancel = [] {
+      if (AskYesNo(GetText(kTextCancelQuestion), GetText(kTextQuestionCaption))) CancelInstall();
+    };
     Ui().OpenProgressPage(page);
   }
   MarkStep();

@@ -5,6 +5,7 @@
 #include "core/installer_state_win.h"
 #include "core/product_flags.h"
 #include "core/product_win.h"
+#include "ui/progress_page_win.h"
 
 namespace qs {
 namespace {
@@ -18,6 +19,7 @@ void PumpMessages() {
   MSG message;
   while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) continue;
+    if (TakeProgressPageMessage(message)) continue;
     ::TranslateMessage(&message);
     ::DispatchMessageW(&message);
   }

@@ -3,6 +3,7 @@
 // tests, a recording that writes each call to a transcript and answers questions from a file.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,17 +42,49 @@ enum class PageKind {
   kMustUninstall,
 };
 
+// The texts of a page that follow the language: the language page shows each language's own
+// as soon as it is selected.
+struct PageTexts {
+  std::wstring caption;     // the window caption
+  std::wstring title;       // the page title
+  std::wstring text;        // the page's message
+  std::wstring nextText;    // the Next / OK button
+  std::wstring cancelText;  // the Cancel button; the page has none when empty
+  std::wstring browseText;  // the Browse button (folder and Start Menu pages)
+  std::wstring subtitle;    // layout 2's header subtitle; empty: the title
+};
+
+// The two space lines of the folder page for a folder as typed.
+struct SpaceLines {
+  uint64_t required = 0;
+  bool freeKnown = false;
+  uint64_t free = 0;
+};
+
 struct PageRequest {
   PageKind kind = PageKind::kGreeting;
-  uint32_t layout = 0;              // 0, 1 or 2: the page's frame (dialogLayouts)
-  std::wstring caption;             // the window caption
-  std::wstring title;               // the page title
-  std::wstring text;                // the page's message
-  std::wstring document;            // licence and readme pages: the document, decoded
-  std::vector<std::wstring> lines;  // language page: one line per language ("\tName")
-  size_t selection = 0;             // language page: the line selected first
-  std::wstring value;               // directory and Start Menu pages: the edit field
-  uint32_t finishBoxes = 0;         // summary page: the FinishChoice boxes shown
+  uint32_t layout = 0;   // 0, 1 or 2: the page's frame (dialogLayouts)
+  std::wstring caption;  // the window caption
+  std::wstring title;    // the page title
+  std::wstring text;     // the page's message
+  std::wstring nextText;
+  std::wstring cancelText;
+  std::wstring browseText;
+  std::wstring subtitle;                 // layout 2: the header's subtitle; empty: the title
+  std::wstring headerTitle;              // layout 2: the header's title line (the dialog caption)
+  bool productIcons = false;             // the window carries the product's icons
+  bool buttonImages = false;             // Next, Cancel and Browse carry small pictures
+  std::wstring document;                 // licence and readme pages: the document, decoded
+  std::vector<std::wstring> lines;       // language page: one line per language ("\tName")
+  std::vector<PageTexts> languageTexts;  // language page: its texts in each language
+  size_t selection = 0;                  // language page: the line selected first
+  std::wstring value;                    // directory and Start Menu pages: the edit field
+  std::wstring browseRoot;               // Start Menu page: the folder its browser starts from
+  std::wstring spaceLabels[2];           // directory page: the labels of the needed and free space
+  std::function<SpaceLines(std::wstring_view folder)> space;  // directory page
+  uint32_t finishBoxes = 0;  // summary page: the FinishChoice boxes shown
+  std::wstring
+      finishLabels[4];  // their labels, by FinishChoice bit (open file, launch, log, other)
 };
 
 struct PageResult {
@@ -67,7 +100,13 @@ struct ProgressPageRequest {
   std::wstring caption;
   std::wstring title;
   std::wstring heading;
+  std::wstring headerTitle;  // layout 2: the header's title line
+  std::wstring cancelText;
   bool cancelEnabled = true;
+  bool productIcons = false;
+  bool buttonImages = false;
+  // Runs when Cancel is clicked: it asks, and ends the run on Yes.
+  std::function<void()> cancel;
 };
 
 class UserInterface {

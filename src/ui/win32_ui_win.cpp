@@ -6,6 +6,7 @@
 
 #include "core/installer_state_win.h"
 #include "ui/background_window_win.h"
+#include "ui/wizard_pages_win.h"
 
 namespace qs {
 namespace {
@@ -140,42 +141,22 @@ MessageAnswer Win32UserInterface::ShowMessageBox(const MessageRequest& request) 
 }
 
 PageResult Win32UserInterface::ShowPage(const PageRequest& request) {
-  PageResult result;
-  result.selection = request.selection;
-  result.value = request.value;
-  std::wstring text = request.text;
-  auto addDetail = [&text](std::wstring_view detail) {
-    if (detail.empty()) return;
-    if (!text.empty()) text += L"\r\n\r\n";
-    text += detail;
-  };
-  MessageButtons buttons = MessageButtons::kOkCancel;
-  switch (request.kind) {
-    case PageKind::kLanguage:
-      if (request.selection < request.lines.size()) {
-        addDetail(LanguageName(request.lines[request.selection]));
-      }
-      break;
-    case PageKind::kLicense:
-    case PageKind::kReadme:
-      addDetail(request.document);
-      break;
-    case PageKind::kDirectory:
-    case PageKind::kStartMenu:
-      addDetail(request.value);
-      break;
-    case PageKind::kSummary:
-      buttons = MessageButtons::kOk;
-      break;
-    case PageKind::kGreeting:
-    case PageKind::kMustUninstall:
-      break;
+  if (request.kind == PageKind::kGreeting && request.layout == 0) {
+    // The greeting's first layout is a plain box with OK and Cancel.
+    MessageRequest box{
+        request.caption, request.text, MessageIcon::kNone, MessageButtons::kOkCancel, 0,
+        std::nullopt};
+    PageResult result;
+    result.accepted = ShowMessageBox(box) == MessageAnswer::kOk;
+    return result;
   }
-  std::wstring caption = request.caption.empty() ? request.title : request.caption;
-  MessageAnswer answer =
-      ShowMessageBox({caption, text, MessageIcon::kNone, buttons, 0, std::nullopt});
-  result.accepted = answer == MessageAnswer::kOk;
-  return result;
+  HWND background = GetInstallerState().backgroundWindow;
+  return RunWizardPage(request, ::IsWindow(background) ? background : nullptr);
+}
+
+void Win32UserInterface::OpenProgressPage(const ProgressPageRequest& request) {
+  HWND background = GetInstallerState().backgroundWindow;
+  progress_.Open(request, ::IsWindow(background) ? background : nullptr);
 }
 
 void Win32UserInterface::ShowBackground(const BackgroundSettings& settings, bool minimised) {

@@ -16,6 +16,7 @@
 #include "core/target_path.h"
 #include "ui/messages_win.h"
 #include "ui/user_interface_win.h"
+#include "ui/window_icons_win.h"
 #include "uninstall/uninstall_key_win.h"
 #include "uninstall/uninstall_record_win.h"
 #include "uninstall/uninstall_steps_win.h"
@@ -151,6 +152,11 @@ bool LoadRecordFile(UninstallRun& run) {
     return false;
   }
   AdoptRecordTexts(run.record);
+  // From here on the uninstaller's windows carry the product's uninstaller icon, when it
+  // brought one.
+  UseIconFile(std::wstring(AsWide(JoinPath(run.folders.uninstallDir, u"uninstall.ico"))));
+  HWND background = GetInstallerState().backgroundWindow;
+  if (::IsWindow(background)) SetWindowIcons(background);
   Product().autoCloseEntries = run.record.autoClose;
   Product().conditionalDeletes = run.record.conditionalDeletes;
   return true;
@@ -173,7 +179,11 @@ void OpenUninstallProgress() {
   page.caption = GetText(kTextUninstallCaption);
   page.title = GetText(kTextUninstallCaption);
   page.heading = GetText(kTextUninstallingHeading);
+  page.headerTitle = AsWide(Product().dialogCaption);
+  page.cancelText = GetText(kTextCancelButton);
   page.cancelEnabled = false;  // an uninstallation is not cancelled halfway
+  page.productIcons = (Product().ProductFlags & kFlagProductIconOnPages) != 0;
+  page.buttonImages = (Product().ProductFlags2 & kFlags2ModernLook) != 0;
   Ui().OpenProgressPage(page);
 }
 

@@ -1,0 +1,2 @@
+@echo off
+echo ticked> "%~dp0ticked.txt"
