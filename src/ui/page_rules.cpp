@@ -40,7 +40,6 @@ bool IsForbiddenInFolderName(char16_t c) {
     case u'?':
     case u':':
     case u';':
-    case u',':
       return true;
     default:
       return false;
@@ -56,7 +55,7 @@ std::u16string FormatDiskSize(uint64_t bytes) {
   constexpr uint64_t kTB = uint64_t{1} << 40;
   char text[48];
   if (bytes < kKB) {
-    std::snprintf(text, sizeof text, "%d bytes", static_cast<int>(bytes));
+    std::snprintf(text, sizeof text, "%u bytes", static_cast<unsigned>(bytes));
   } else {
     const char* unit = "TB";
     uint64_t divisor = kTB;
@@ -70,8 +69,15 @@ std::u16string FormatDiskSize(uint64_t bytes) {
       unit = "GB";
       divisor = kGB;
     }
-    std::snprintf(text, sizeof text, "%.2f %s",
-                  static_cast<double>(bytes) / static_cast<double>(divisor), unit);
+    // Two decimals in whole numbers, rounded half up: no floating-point printf in the program.
+    uint64_t whole = bytes / divisor;
+    uint64_t hundredths = ((bytes % divisor) * 100 + divisor / 2) / divisor;
+    if (hundredths == 100) {
+      ++whole;
+      hundredths = 0;
+    }
+    std::snprintf(text, sizeof text, "%llu.%02u %s", static_cast<unsigned long long>(whole),
+                  static_cast<unsigned>(hundredths), unit);
   }
   return std::u16string(text, text + std::char_traits<char>::length(text));
 }

@@ -11,12 +11,13 @@ namespace qs {
 
 // A size as the folder page's space lines show it, 1 KB = 1024 bytes: "%d bytes" below
 // 1024 bytes, "%.2f KB" below 1 MiB, "%.2f MB" below 1 GiB, "%.2f GB" below 1 TiB, "%.2f TB"
-// from 1 TiB on. The unit is chosen on the exact byte count, so 1048575 is "1024.00 KB".
+// from 1 TiB on. The unit is chosen on the exact byte count, so 1048575 is "1024.00 KB"; the
+// hundredths are rounded half up.
 std::u16string FormatDiskSize(uint64_t bytes);
 
 // Whether a Start Menu folder name (relative to the Programs folder) can be submitted: none
-// of the characters / " < > | * ? : ; , no leading backslash, no two backslashes in a row.
-// An empty name is allowed, and so are backslashes between names ("Company\Product") and a
+// of the characters / " < > | * ? : and ;, no leading backslash, no two backslashes in a
+// row. An empty name is allowed, and so are backslashes between names ("Company\Product") and a
 // trailing one.
 bool IsUsableStartMenuFolder(std::u16string_view name);
 

@@ -26,6 +26,7 @@ TEST(PageRulesDiskSize, UnitChangesAtEachPowerOf1024) {
       {1023, u"1023 bytes"},
       {kKB, u"1.00 KB"},
       {1536, u"1.50 KB"},
+      {1152, u"1.13 KB"},  // 1.125: half up
       // One byte short of the next unit: still the smaller unit, rounded up to 1024.00.
       {kMB - 1, u"1024.00 KB"},
       {kMB, u"1.00 MB"},
@@ -54,6 +55,7 @@ TEST(PageRulesStartMenuFolder, ForbiddenCharactersAndBackslashes) {
       {u"Product", true},
       {u"Company\\Product", true},
       {u"Company\\Product\\", true},  // a trailing backslash is not forbidden
+      {u"Tools, Utilities", true},
       {u"My Product 2.0 (x64) - Tools", true},
       {u"\\Product", false},
       {u"\\", false},
@@ -65,7 +67,7 @@ TEST(PageRulesStartMenuFolder, ForbiddenCharactersAndBackslashes) {
     EXPECT_EQ(IsUsableStartMenuFolder(c.name), c.usable);
   }
   // Each forbidden character refuses the name wherever it stands.
-  for (char16_t forbidden : std::u16string_view(u"/\"<>|*?:;,")) {
+  for (char16_t forbidden : std::u16string_view(u"/\"<>|*?:;")) {
     for (const std::u16string& name : {std::u16string(1, forbidden) + u"Product",
                                        u"Pro" + std::u16string(1, forbidden) + u"duct",
                                        u"Company\\Product" + std::u16string(1, forbidden)}) {
