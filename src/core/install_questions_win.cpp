@@ -343,6 +343,21 @@ void ConfirmPreviousInstallation(InstallRun& run) {
   }
 }
 
+// The folder page's space lines for a folder as typed: what the installation needs there and
+// what its drive has free.
+SpaceLines FolderSpaceLines(const void* payload, std::wstring_view folder) {
+  const std::u16string typed(AsU16(folder));
+  SpaceLines lines;
+  lines.required = ComputeRequiredSpace(*static_cast<const PayloadContext*>(payload), typed);
+  const std::u16string drive = DriveOfPath(typed);
+  if (!drive.empty()) {
+    std::optional<uint64_t> free = SystemDriveFacts().FreeSpace(DriveRoot(drive));
+    lines.freeKnown = free.has_value();
+    lines.free = free.value_or(0);
+  }
+  return lines;
+}
+
 void AskForDirectory(const PayloadContext& payload, InstallRun& run) {
   for (;;) {
     PageRequest page = MakePage(PageKind::kDirectory, kDirectoryLayout, kTextFolderPageTitle,
@@ -351,18 +366,8 @@ void AskForDirectory(const PayloadContext& payload, InstallRun& run) {
     page.value = AsWide(run.installDir);
     page.spaceLabels[0] = GetText(kTextSpaceRequired);
     page.spaceLabels[1] = GetText(kTextSpaceAvailable);
-    page.space = [&payload](std::wstring_view folder) {
-      const std::u16string typed(AsU16(folder));
-      SpaceLines lines;
-      lines.required = ComputeRequiredSpace(payload, typed);
-      const std::u16string drive = DriveOfPath(typed);
-      if (!drive.empty()) {
-        std::optional<uint64_t> free = SystemDriveFacts().FreeSpace(DriveRoot(drive));
-        lines.freeKnown = free.has_value();
-        lines.free = free.value_or(0);
-      }
-      return lines;
-    };
+    page.space = FolderSpaceLines;
+    page.spaceContext = &payload;
     PageResult result = Ui().ShowPage(page);
     if (!result.accepted) {
       DeleteDirectoryTestFile();

@@ -66,6 +66,11 @@ void WriteDocumentFiles(std::u16string_view stem,
   }
 }
 
+// The progress page's Cancel: stop the installation?
+void AskToCancel() {
+  if (AskYesNo(GetText(kTextCancelQuestion), GetText(kTextQuestionCaption))) CancelInstall();
+}
+
 }  // namespace
 
 void OpenProgress(const PayloadContext& payload, InstallRun& run) {
@@ -80,9 +85,7 @@ void OpenProgress(const PayloadContext& payload, InstallRun& run) {
     page.cancelEnabled = !HasFlag(kFlagNoProgressCancel);
     page.productIcons = HasFlag(kFlagProductIconOnPages);
     page.buttonImages = (Product().ProductFlags2 & kFlags2ModernLook) != 0;
-    page.cancel = [] {
-      if (AskYesNo(GetText(kTextCancelQuestion), GetText(kTextQuestionCaption))) CancelInstall();
-    };
+    page.cancel = AskToCancel;
     Ui().OpenProgressPage(page);
   }
   MarkStep();

@@ -72,7 +72,7 @@ INT_PTR CALLBACK ProgressPage::Procedure(HWND page, UINT message, WPARAM wParam,
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       if ((id == kCancelButton || id == IDCANCEL) && HIWORD(wParam) == BN_CLICKED &&
-          self->request_.cancelEnabled && self->request_.cancel) {
+          self->request_.cancelEnabled && self->request_.cancel != nullptr) {
         self->request_.cancel();
       }
       return TRUE;

@@ -3,7 +3,6 @@
 // tests, a recording that writes each call to a transcript and answers questions from a file.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,7 +80,9 @@ struct PageRequest {
   std::wstring value;                    // directory and Start Menu pages: the edit field
   std::wstring browseRoot;               // Start Menu page: the folder its browser starts from
   std::wstring spaceLabels[2];           // directory page: the labels of the needed and free space
-  std::function<SpaceLines(std::wstring_view folder)> space;  // directory page
+  // Directory page: the space lines of a folder as typed, computed with `spaceContext`.
+  SpaceLines (*space)(const void* spaceContext, std::wstring_view folder) = nullptr;
+  const void* spaceContext = nullptr;
   uint32_t finishBoxes = 0;  // summary page: the FinishChoice boxes shown
   std::wstring
       finishLabels[4];  // their labels, by FinishChoice bit (open file, launch, log, other)
@@ -106,7 +107,7 @@ struct ProgressPageRequest {
   bool productIcons = false;
   bool buttonImages = false;
   // Runs when Cancel is clicked: it asks, and ends the run on Yes.
-  std::function<void()> cancel;
+  void (*cancel)() = nullptr;
 };
 
 class UserInterface {

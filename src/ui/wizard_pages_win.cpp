@@ -87,6 +87,21 @@ const ShellBrowser& Shell() {
   return shell;
 }
 
+// The folder itself when it exists, else its nearest existing parent: a folder still to be
+// made cannot be selected in the browser.
+std::wstring ExistingFolderOf(std::wstring folder) {
+  while (!folder.empty()) {
+    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return folder;
+    }
+    const size_t slash = folder.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) return std::wstring();
+    folder.resize(slash);
+  }
+  return folder;
+}
+
 int CALLBACK SelectStartFolder(HWND browser, UINT message, LPARAM, LPARAM data) {
   if (message == BFFM_INITIALIZED && data != 0) {
     ::SendMessageW(browser, BFFM_SETSELECTIONW, TRUE, data);
@@ -110,7 +125,8 @@ std::wstring BrowseForFolder(HWND owner, const std::wstring& prompt, const std::
   info.lpszTitle = prompt.c_str();
   info.ulFlags = BIF_RETURNONLYFSDIRS;
   info.lpfn = SelectStartFolder;
-  info.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
+  const std::wstring existing = ExistingFolderOf(start);
+  info.lParam = existing.empty() ? 0 : reinterpret_cast<LPARAM>(existing.c_str());
   PIDLIST_ABSOLUTE chosen = shell.browse(&info);
   std::wstring folder;
   if (chosen != nullptr) {
@@ -149,8 +165,8 @@ void ShowLanguageTexts(HWND page, PageState& state, size_t language) {
 
 void ShowSpaceLines(HWND page, const PageState& state) {
   const PageRequest& request = *state.request;
-  if (!request.space) return;
-  const SpaceLines lines = request.space(FieldText(page, kFolderField));
+  if (request.space == nullptr) return;
+  const SpaceLines lines = request.space(request.spaceContext, FieldText(page, kFolderField));
   const std::wstring required =
       request.spaceLabels[0] + L" " + std::wstring(AsWide(FormatDiskSize(lines.required)));
   ::SetDlgItemTextW(page, kSpaceRequiredLine, required.c_str());
