@@ -23,6 +23,7 @@ Usage: scripts/gen-page-pictures.py [output-directory]
 """
 import math
 import os
+import runpy
 import struct
 import sys
 
@@ -48,21 +49,12 @@ def to_bytes(colour):
     return tuple(min(max(int(round(c)), 0), 255) for c in colour)
 
 
-# ---- the icon's arrow into a tray, in a unit square ----
+# ---- the icon's arrow into a tray, in a unit square: the program icon's own shapes ----
 
-
-def inside_arrow(x, y):
-    """A down arrow: a shaft from the top, and a triangular head."""
-    shaft = 0.43 <= x <= 0.57 and 0.16 <= y <= 0.50
-    head = 0.44 <= y <= 0.70 and abs(x - 0.5) <= (0.70 - y) * (0.23 / 0.26)
-    return shaft or head
-
-
-def inside_tray(x, y):
-    """A tray under the arrow: a bottom bar with two short walls."""
-    bottom = 0.74 <= y <= 0.84 and 0.20 <= x <= 0.80
-    walls = 0.60 <= y <= 0.84 and (0.20 <= x <= 0.30 or 0.70 <= x <= 0.80)
-    return bottom or walls
+_ICON = runpy.run_path(os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                    "gen-program-icon.py"))
+inside_arrow = _ICON["inside_arrow"]
+inside_tray = _ICON["inside_tray"]
 
 
 def coverage(px, py, inside):

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Writes src/ui/resources/program.ico: the installer's own icon, drawn here from simple shapes.
 
-A rounded blue tile with a white arrow pointing down into a tray: "install". Sizes 16 and 32
-are stored as 32-bit bitmaps (every Windows version reads them); 48 is stored as PNG, which
-Windows reads from Vista on and which keeps the file small. Needs only the Python standard
-library.
+A rounded blue tile with a white arrow pointing down into a tray: "install". Sizes 16, 24 and 32
+(the small icon at 100, 150 and 200 % scaling, the large one at 100 %) are stored as 32-bit
+bitmaps (every Windows version reads them); 48 and 64 (the large icon at 150 and 200 %) are
+stored as PNG, which Windows reads from Vista on and which keeps the file small. Needs only the
+Python standard library.
 
 Usage: scripts/gen-program-icon.py [output-path]
 """
@@ -106,7 +107,8 @@ def main():
     repo = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(repo, "src", "ui", "resources",
                                                             "program.ico")
-    images = [(16, bitmap_entry(16)), (32, bitmap_entry(32)), (48, png_entry(48))]
+    images = [(16, bitmap_entry(16)), (24, bitmap_entry(24)), (32, bitmap_entry(32)),
+              (48, png_entry(48)), (64, png_entry(64))]
     directory = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)
     data = b""

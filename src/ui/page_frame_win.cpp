@@ -60,6 +60,8 @@ RECT ControlRect(HWND page, int id, HWND other) {
   return rect;
 }
 
+}  // namespace
+
 std::wstring ControlText(HWND page, int id) {
   HWND control = ::GetDlgItem(page, id);
   const int length = control == nullptr ? 0 : ::GetWindowTextLengthW(control);
@@ -68,8 +70,6 @@ std::wstring ControlText(HWND page, int id) {
   text.resize(static_cast<size_t>(length));
   return text;
 }
-
-}  // namespace
 
 std::wstring PageResourceName(const wchar_t* base, uint32_t layout) {
   std::wstring name(base);

@@ -36,6 +36,9 @@ inline uint32_t FrameOf(uint32_t layout) {
 // "<base>3" for the rest.
 std::wstring PageResourceName(const wchar_t* base, uint32_t layout);
 
+// The text of a page's control; empty when the page has no such control.
+std::wstring ControlText(HWND page, int id);
+
 // Registers the progress bar's class (comctl32, from the system folder) once per run.
 void LoadPageControls();
 

@@ -1,7 +1,6 @@
 #include "ui/page_rules.h"
 
 #include <bit>
-#include <cstdio>
 
 #include "core/install_run.h"
 
@@ -47,40 +46,6 @@ bool IsForbiddenInFolderName(char16_t c) {
 }
 
 }  // namespace
-
-std::u16string FormatDiskSize(uint64_t bytes) {
-  constexpr uint64_t kKB = uint64_t{1} << 10;
-  constexpr uint64_t kMB = uint64_t{1} << 20;
-  constexpr uint64_t kGB = uint64_t{1} << 30;
-  constexpr uint64_t kTB = uint64_t{1} << 40;
-  char text[48];
-  if (bytes < kKB) {
-    std::snprintf(text, sizeof text, "%u bytes", static_cast<unsigned>(bytes));
-  } else {
-    const char* unit = "TB";
-    uint64_t divisor = kTB;
-    if (bytes < kMB) {
-      unit = "KB";
-      divisor = kKB;
-    } else if (bytes < kGB) {
-      unit = "MB";
-      divisor = kMB;
-    } else if (bytes < kTB) {
-      unit = "GB";
-      divisor = kGB;
-    }
-    // Two decimals in whole numbers, rounded half up: no floating-point printf in the program.
-    uint64_t whole = bytes / divisor;
-    uint64_t hundredths = ((bytes % divisor) * 100 + divisor / 2) / divisor;
-    if (hundredths == 100) {
-      ++whole;
-      hundredths = 0;
-    }
-    std::snprintf(text, sizeof text, "%llu.%02u %s", static_cast<unsigned long long>(whole),
-                  static_cast<unsigned>(hundredths), unit);
-  }
-  return std::u16string(text, text + std::char_traits<char>::length(text));
-}
 
 bool IsUsableStartMenuFolder(std::u16string_view name) {
   if (!name.empty() && name.front() == u'\\') return false;

@@ -1,6 +1,7 @@
 #pragma once
-// Rules of the wizard pages that need no window: how the folder page writes sizes, which
-// Start Menu folder names the shortcut page takes, where the summary page's check boxes go.
+// Rules of the wizard pages that need no window: which Start Menu folder names the shortcut
+// page takes, where the summary page's check boxes go. (The folder page's sizes are
+// FormatByteSize's, core/directory_rules.h.)
 // The dialogs (*_win.cpp) only show what these decide.
 #include <cstdint>
 #include <string>
@@ -8,12 +9,6 @@
 #include <vector>
 
 namespace qs {
-
-// A size as the folder page's space lines show it, 1 KB = 1024 bytes: "%d bytes" below
-// 1024 bytes, "%.2f KB" below 1 MiB, "%.2f MB" below 1 GiB, "%.2f GB" below 1 TiB, "%.2f TB"
-// from 1 TiB on. The unit is chosen on the exact byte count, so 1048575 is "1024.00 KB"; the
-// hundredths are rounded half up.
-std::u16string FormatDiskSize(uint64_t bytes);
 
 // Whether a Start Menu folder name (relative to the Programs folder) can be submitted: none
 // of the characters / " < > | * ? : and ;, no leading backslash, no two backslashes in a

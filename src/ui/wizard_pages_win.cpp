@@ -7,6 +7,7 @@
 #include "base/system_library_win.h"
 #include "base/text.h"
 #include "base/text_win.h"
+#include "core/directory_rules.h"
 #include "core/install_run.h"
 #include "ui/page_frame_win.h"
 #include "ui/page_rules.h"
@@ -52,15 +53,6 @@ struct PageState {
 
 PageState* StateOf(HWND page) {
   return reinterpret_cast<PageState*>(::GetWindowLongPtrW(page, DWLP_USER));
-}
-
-std::wstring FieldText(HWND page, int id) {
-  HWND field = ::GetDlgItem(page, id);
-  const int length = field == nullptr ? 0 : ::GetWindowTextLengthW(field);
-  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  if (length > 0) ::GetWindowTextW(field, text.data(), length + 1);
-  text.resize(static_cast<size_t>(length));
-  return text;
 }
 
 // ---- the folder browser ----
@@ -166,13 +158,13 @@ void ShowLanguageTexts(HWND page, PageState& state, size_t language) {
 void ShowSpaceLines(HWND page, const PageState& state) {
   const PageRequest& request = *state.request;
   if (request.space == nullptr) return;
-  const SpaceLines lines = request.space(request.spaceContext, FieldText(page, kFolderField));
+  const SpaceLines lines = request.space(request.spaceContext, ControlText(page, kFolderField));
   const std::wstring required =
-      request.spaceLabels[0] + L" " + std::wstring(AsWide(FormatDiskSize(lines.required)));
+      request.spaceLabels[0] + L" " + Widen(FormatByteSize(lines.required));
   ::SetDlgItemTextW(page, kSpaceRequiredLine, required.c_str());
   std::wstring free;
   if (lines.freeKnown) {
-    free = request.spaceLabels[1] + L" " + std::wstring(AsWide(FormatDiskSize(lines.free)));
+    free = request.spaceLabels[1] + L" " + Widen(FormatByteSize(lines.free));
   }
   ::SetDlgItemTextW(page, kSpaceFreeLine, free.c_str());
 }
@@ -231,7 +223,10 @@ void InitialisePage(HWND page, PageState& state) {
     }
     case PageKind::kLicense:
     case PageKind::kReadme:
+      // The reader starts in the document; Enter there is Next on the readme page and nothing
+      // on the licence page, whose accept button is not the default.
       ::SetDlgItemTextW(page, kDocumentField, request.document.c_str());
+      focus = ::GetDlgItem(page, kDocumentField);
       break;
     case PageKind::kDirectory:
     case PageKind::kStartMenu:
@@ -268,7 +263,7 @@ void EndPage(HWND page, PageState& state, bool accepted) {
       }
       case PageKind::kDirectory:
       case PageKind::kStartMenu:
-        result.value = FieldText(page, kFolderField);
+        result.value = ControlText(page, kFolderField);
         break;
       case PageKind::kSummary:
         result.finishChoices = CheckedFinishBoxes(page, request.finishBoxes);
@@ -304,14 +299,14 @@ void OnCommand(HWND page, PageState& state, int id, int notification) {
       if (notification != EN_CHANGE) return;
       if (request.kind == PageKind::kDirectory) ShowSpaceLines(page, state);
       if (request.kind == PageKind::kStartMenu) {
-        const std::wstring name = FieldText(page, kFolderField);
+        const std::wstring name = ControlText(page, kFolderField);
         ::EnableWindow(::GetDlgItem(page, kNextButton),
                        IsUsableStartMenuFolder(AsU16(name)) ? TRUE : FALSE);
       }
       return;
     case kBrowseButton: {
       if (notification != BN_CLICKED) return;
-      const std::wstring field = FieldText(page, kFolderField);
+      const std::wstring field = ControlText(page, kFolderField);
       const bool startMenu = request.kind == PageKind::kStartMenu;
       std::wstring start = startMenu && !field.empty() ? request.browseRoot + L"\\" + field : field;
       std::wstring folder =

@@ -1,5 +1,4 @@
-// The wizard pages' window-free rules: sizes on the folder page, Start Menu folder names,
-// the summary page's check boxes.
+// The wizard pages' window-free rules: Start Menu folder names, the summary page's check boxes.
 #include "ui/page_rules.h"
 
 #include <gtest/gtest.h>
@@ -11,39 +10,6 @@
 
 namespace qs {
 namespace {
-
-TEST(PageRulesDiskSize, UnitChangesAtEachPowerOf1024) {
-  constexpr uint64_t kKB = uint64_t{1} << 10;
-  constexpr uint64_t kMB = uint64_t{1} << 20;
-  constexpr uint64_t kGB = uint64_t{1} << 30;
-  constexpr uint64_t kTB = uint64_t{1} << 40;
-  struct Case {
-    uint64_t bytes;
-    std::u16string text;
-  };
-  const Case cases[] = {
-      {0, u"0 bytes"},
-      {1023, u"1023 bytes"},
-      {kKB, u"1.00 KB"},
-      {1536, u"1.50 KB"},
-      {1152, u"1.13 KB"},  // 1.125: half up
-      // One byte short of the next unit: still the smaller unit, rounded up to 1024.00.
-      {kMB - 1, u"1024.00 KB"},
-      {kMB, u"1.00 MB"},
-      {kGB - 1, u"1024.00 MB"},
-      {kGB, u"1.00 GB"},
-      {kGB + kGB / 4, u"1.25 GB"},
-      {kTB - 1, u"1024.00 GB"},
-      {kTB, u"1.00 TB"},
-      // TB is the largest unit: larger sizes grow in it.
-      {2048 * kTB, u"2048.00 TB"},
-      {UINT64_MAX, u"16777216.00 TB"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.bytes);
-    EXPECT_EQ(FormatDiskSize(c.bytes), c.text);
-  }
-}
 
 TEST(PageRulesStartMenuFolder, ForbiddenCharactersAndBackslashes) {
   struct Case {
