@@ -20,6 +20,13 @@ HWND CurrentTopWindow() {
   return ::IsWindow(background) ? background : nullptr;
 }
 
+// The window the pages belong to: the background window, unless it is minimised (/min), whose
+// owned windows would be hidden with it.
+HWND PageOwner() {
+  HWND background = GetInstallerState().backgroundWindow;
+  return ::IsWindow(background) && !::IsIconic(background) ? background : nullptr;
+}
+
 UINT IconStyle(MessageIcon icon) {
   switch (icon) {
     case MessageIcon::kNone:
@@ -150,13 +157,11 @@ PageResult Win32UserInterface::ShowPage(const PageRequest& request) {
     result.accepted = ShowMessageBox(box) == MessageAnswer::kOk;
     return result;
   }
-  HWND background = GetInstallerState().backgroundWindow;
-  return RunWizardPage(request, ::IsWindow(background) ? background : nullptr);
+  return RunWizardPage(request, PageOwner());
 }
 
 void Win32UserInterface::OpenProgressPage(const ProgressPageRequest& request) {
-  HWND background = GetInstallerState().backgroundWindow;
-  progress_.Open(request, ::IsWindow(background) ? background : nullptr);
+  progress_.Open(request, PageOwner());
 }
 
 void Win32UserInterface::ShowBackground(const BackgroundSettings& settings, bool minimised) {

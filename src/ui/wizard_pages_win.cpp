@@ -227,6 +227,9 @@ void InitialisePage(HWND page, PageState& state) {
       // on the licence page, whose accept button is not the default.
       ::SetDlgItemTextW(page, kDocumentField, request.document.c_str());
       focus = ::GetDlgItem(page, kDocumentField);
+      // The dialog selects the whole text of a field it gives the focus to; the document is
+      // read, not copied, and shows unselected once the page is up.
+      ::PostMessageW(focus, EM_SETSEL, 0, 0);
       break;
     case PageKind::kDirectory:
     case PageKind::kStartMenu:
