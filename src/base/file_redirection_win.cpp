@@ -11,9 +11,9 @@ namespace qs {
 namespace {
 
 #if defined(_WIN64)
-
 // A 64-bit process starts as a 32-bit one does under WOW64: redirected.
 bool redirectionOn = true;
+#endif
 
 std::wstring SystemText(UINT(WINAPI* get)(LPWSTR, UINT)) {
   wchar_t folder[MAX_PATH];
@@ -57,7 +57,17 @@ bool IsLiteralPath(std::wstring_view path) {
   return path.size() >= 4 && (path.substr(0, 4) == L"\\\\?\\" || path.substr(0, 4) == L"\\??\\");
 }
 
-#else
+// `path` mapped the way WOW64 maps a 32-bit program's paths.
+std::wstring MappedAsWow64Does(std::wstring_view path) {
+  std::wstring given(path);
+  if (given.empty()) return given;
+  const std::wstring full = IsLiteralPath(given) ? given : SystemFullPath(given);
+  if (full.empty()) return given;
+  const std::optional<std::u16string> mapped = RedirectedPath(AsU16(full), Folders());
+  return mapped ? std::wstring(AsWide(*mapped)) : given;
+}
+
+#if !defined(_WIN64)
 
 PVOID redirectionState = nullptr;
 bool redirectionDisabled = false;
@@ -84,12 +94,12 @@ void RestoreFileRedirection() {
 }
 
 std::wstring FileSystemPath(std::wstring_view path) {
-  std::wstring given(path);
-  if (!redirectionOn || given.empty()) return given;
-  const std::wstring full = IsLiteralPath(given) ? given : SystemFullPath(given);
-  if (full.empty()) return given;
-  const std::optional<std::u16string> mapped = RedirectedPath(AsU16(full), Folders());
-  return mapped ? std::wstring(AsWide(*mapped)) : given;
+  if (!redirectionOn) return std::wstring(path);
+  return MappedAsWow64Does(path);
+}
+
+std::wstring RestartTimePath(std::wstring_view path) {
+  return FileSystemPath(path);
 }
 
 // CreateProcess and the shell search for a name without a folder; one with a folder, even a
@@ -133,6 +143,17 @@ RedirectionSwitch DisableFileRedirection() {
   if (disable(&redirectionState) == FALSE) return RedirectionSwitch::kFailed;
   redirectionDisabled = true;
   return RedirectionSwitch::kOff;
+}
+
+std::wstring RestartTimePath(std::wstring_view path) {
+  if (redirectionDisabled) return std::wstring(path);
+  using IsWow64 = BOOL(WINAPI*)(HANDLE, PBOOL);
+  static const auto isWow64 = Kernel32Function<IsWow64>("IsWow64Process");
+  BOOL wow64 = FALSE;
+  if (isWow64 == nullptr || !isWow64(::GetCurrentProcess(), &wow64) || !wow64) {
+    return std::wstring(path);
+  }
+  return MappedAsWow64Does(path);
 }
 
 void RestoreFileRedirection() {

@@ -48,6 +48,12 @@ inline std::wstring FileSystemCommandLine(std::wstring_view commandLine) {
 }
 #endif
 
+// The path a restart-time rename or delete is to name: the place the file system reaches for
+// `path` now. Those operations are carried out after the restart by the system itself, to which
+// no program's redirection applies, so a 32-bit program under WOW64 maps the path as WOW64
+// would, and the 64-bit program as it maps every path.
+std::wstring RestartTimePath(std::wstring_view path);
+
 // A path as a file-system call takes it, mapped: `::DeleteFileW(Redirected(path))`. It lives
 // for the full expression that names it, so it is made inside the call, never kept.
 class Redirected {

@@ -58,10 +58,10 @@ bool IsAbsolute(const std::wstring& path) {
 }
 
 // The 8.3 form when the system has one (the file must exist), else the path as given. A path
-// that redirection moves stays as given: the short form of where it leads would be redirected
-// a second time when it is used.
+// that redirection moves stays as given (the short form of where it leads would be redirected
+// a second time when it is used), and so does one that a restart-time operation names elsewhere.
 std::wstring ShortPath(const std::wstring& path) {
-  if (FileSystemPath(path) != path) return path;
+  if (RestartTimePath(path) != path) return path;
   std::wstring out(MAX_PATH, L'\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
     const DWORD length =
@@ -265,7 +265,7 @@ DWORD MoveFileWithOptions(const std::wstring& source, std::wstring target, uint3
 bool ReplaceAtRestart(const std::wstring& source, const std::wstring& target) {
   const SystemEditLock lock;
   if (IsNtFamily()) {
-    if (::MoveFileExW(Redirected(source), Redirected(target),
+    if (::MoveFileExW(RestartTimePath(source).c_str(), RestartTimePath(target).c_str(),
                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT)) {
       ::SetLastError(ERROR_BUSY);
       return true;
@@ -284,7 +284,9 @@ bool ReplaceAtRestart(const std::wstring& source, const std::wstring& target) {
 bool DeleteAtRestart(const std::wstring& path) {
   const SystemEditLock lock;
   if (IsNtFamily()) {
-    if (::MoveFileExW(Redirected(path), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return true;
+    if (::MoveFileExW(RestartTimePath(path).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) {
+      return true;
+    }
     const DWORD error = ::GetLastError();
     if (!WininitProgramExists()) {
       ::SetLastError(error);

@@ -352,10 +352,11 @@ TEST_F(RestartPrefixRedirection, LockedSystemFileIsReplacedWhereItIs) {
     std::wstring folder;  // as the run names it
     fs::path real;
     fs::path other;
+    fs::path pending;  // the real place as the system's list names it for the restart
   };
   const Case cases[] = {
-      {"SystemFolder", Named(), In32(), In64()},
-      {"Sysnative", windows + L"\\Sysnative\\" + name, In64(), In32()},
+      {"SystemFolder", Named(), In32(), In64(), In32()},
+      {"Sysnative", windows + L"\\Sysnative\\" + name, In64(), In32(), In64(true)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -379,9 +380,14 @@ TEST_F(RestartPrefixRedirection, LockedSystemFileIsReplacedWhereItIs) {
     const size_t nameStart = head.size() - 3;
     const std::string temporary = report.substr(nameStart, report.find('"', nameStart) - nameStart);
     EXPECT_TRUE(Exists(c.real / temporary)) << temporary;
-    EXPECT_EQ(PendingPairs().count(
-                  {LowerPath(c.real / Utf8ToWide(temporary)), LowerPath(c.real / L"app.dll")}),
-              1u);
+    std::string pending;
+    for (const std::u16string& operation : PendingOperations()) {
+      pending += "\n  " + Utf16ToUtf8(operation);
+    }
+    EXPECT_EQ(PendingPairs().count({LowerPath(c.pending / Utf8ToWide(temporary)),
+                                    LowerPath(c.pending / L"app.dll")}),
+              1u)
+        << "pending:" << pending;
 
     lock.Reset();
     ASSERT_TRUE(RestartPrefix());
