@@ -27,6 +27,26 @@ std::wstring TextOf(HWND window) {
   return text;
 }
 
+struct CaptionSearch {
+  const wchar_t* caption;
+  HWND found;
+};
+
+BOOL CALLBACK MatchCaption(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<CaptionSearch*>(data);
+  if (TextOf(window) != search->caption) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// This thread's window with that caption: tests running beside this one in other processes may
+// show the same captions.
+HWND OwnWindow(const wchar_t* caption) {
+  CaptionSearch search = {caption, nullptr};
+  ::EnumThreadWindows(::GetCurrentThreadId(), MatchCaption, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 int cancelClicks = 0;
 void CountCancel() {
   ++cancelClicks;
@@ -56,7 +76,7 @@ TEST(ProgressPage, ShowsTheWorkInEachLayout) {
     ProgressPage page;
     page.Open(Request(c.layout, false), nullptr);
     ASSERT_TRUE(page.IsOpen());
-    HWND window = ::FindWindowW(nullptr, c.caption);
+    HWND window = OwnWindow(c.caption);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(TextOf(::GetDlgItem(window, 1009)), L"Please wait");
     EXPECT_EQ(TextOf(::GetDlgItem(window, 1003)), L"Stop");
@@ -86,7 +106,7 @@ TEST(ProgressPage, CancelAsksOnlyWhenItIsEnabled) {
     cancelClicks = 0;
     ProgressPage page;
     page.Open(Request(0, enabled), nullptr);
-    HWND window = ::FindWindowW(nullptr, L"Installing Product...");
+    HWND window = OwnWindow(L"Installing Product...");
     ASSERT_NE(window, nullptr);
     HWND cancel = ::GetDlgItem(window, 1003);
     ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(1003, BN_CLICKED),

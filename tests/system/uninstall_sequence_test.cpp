@@ -375,15 +375,20 @@ TEST_F(UninstallSequence, RecordLinesReachingTheSystemAreSetAside) {
   own.Set(L"Value", L"the product's");
   TestKey victimClass(HKEY_CURRENT_USER, L"Software\\Classes\\QuillonetVictimClass");
   victimClass.Set(L"", L"another product's");
-  // The prefix's "exefile" class has no open command: the test gives it one to lose, in the
-  // program's view, and takes away at the end what it made.
+  // The "exefile" class must keep its open command. Where the prefix's class has none (the
+  // 64-bit prefixes), the test gives it one to lose, in the program's view, and takes away at
+  // the end what it made; where it has one (the 32-bit prefix), that one must stay.
   const REGSAM view = InProgramView(0);
   const bool hadExefile = RegistryKeyExists(HKEY_CLASSES_ROOT, L"exefile", view);
   const bool hadShell = RegistryKeyExists(HKEY_CLASSES_ROOT, L"exefile\\shell", view);
-  ASSERT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, L"exefile\\shell\\open", view));
+  const bool hadOpen = RegistryKeyExists(HKEY_CLASSES_ROOT, L"exefile\\shell\\open", view);
+  const bool hadCommand =
+      RegistryKeyExists(HKEY_CLASSES_ROOT, L"exefile\\shell\\open\\command", view);
   std::optional<TestKey> exefile;
-  exefile.emplace(HKEY_CLASSES_ROOT, L"exefile\\shell\\open\\command");
-  exefile->Set(L"", L"\"%1\" %*");
+  if (!hadCommand) {
+    exefile.emplace(HKEY_CLASSES_ROOT, L"exefile\\shell\\open\\command");
+    exefile->Set(L"", L"\"%1\" %*");
+  }
 
   const fs::path dat = app / L"Uninstall" / L"Uninstall.DAT";
   const std::string elsewhere = Utf8(Folder() / "elsewhere");
@@ -426,11 +431,13 @@ TEST_F(UninstallSequence, RecordLinesReachingTheSystemAreSetAside) {
   EXPECT_FALSE(Registered(name));
   EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, L"Software\\Classes\\QuillonetVictimClass"));
   exefile.reset();
-  DeleteRegistryTree(HKEY_CLASSES_ROOT,
-                     !hadExefile ? L"exefile"
-                     : !hadShell ? L"exefile\\shell"
-                                 : L"exefile\\shell\\open",
-                     view);
+  if (!hadOpen) {
+    DeleteRegistryTree(HKEY_CLASSES_ROOT,
+                       !hadExefile ? L"exefile"
+                       : !hadShell ? L"exefile\\shell"
+                                   : L"exefile\\shell\\open",
+                       view);
+  }
   setSoftwareValue(L"QuillonetVictimValue", L"");
   setSoftwareValue(L"QuillonetVictimScript", L"");
 }
