@@ -2,11 +2,13 @@
 
 #include <shlobj.h>
 
+#include <bit>
 #include <string>
 
 #include "base/system_library_win.h"
 #include "base/text.h"
 #include "base/text_win.h"
+#include "core/directory_checks_win.h"
 #include "core/directory_rules.h"
 #include "core/install_run.h"
 #include "ui/page_frame_win.h"
@@ -38,10 +40,9 @@ const wchar_t* ResourceBase(PageKind kind) {
 }
 
 std::wstring ResourceName(const PageRequest& request) {
+  // One frame only. (The greeting's layout 0 is a message box, never a dialog.)
   if (request.kind == PageKind::kMustUninstall) return ResourceBase(request.kind);
-  // The greeting's first layout is a message box; its dialog has the picture column.
-  uint32_t layout = request.kind == PageKind::kGreeting && request.layout == 0 ? 1 : request.layout;
-  return PageResourceName(ResourceBase(request.kind), layout);
+  return PageResourceName(ResourceBase(request.kind), request.layout);
 }
 
 struct PageState {
@@ -82,11 +83,7 @@ const ShellBrowser& Shell() {
 // The folder itself when it exists, else its nearest existing parent: a folder still to be
 // made cannot be selected in the browser.
 std::wstring ExistingFolderOf(std::wstring folder) {
-  while (!folder.empty()) {
-    const DWORD attributes = ::GetFileAttributesW(folder.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      return folder;
-    }
+  while (!folder.empty() && !IsExistingDirectory(folder)) {
     const size_t slash = folder.find_last_of(L"\\/");
     if (slash == std::wstring::npos) return std::wstring();
     folder.resize(slash);
@@ -172,7 +169,7 @@ void ShowSpaceLines(HWND page, const PageState& state) {
 void PlaceFinishBoxes(HWND page, const PageRequest& request) {
   RECT client;
   ::GetClientRect(page, &client);
-  for (const SummaryBox& box : PlaceSummaryBoxes(FrameOf(request.layout), request.finishBoxes)) {
+  for (const SummaryBox& box : PlaceSummaryBoxes(request.layout, request.finishBoxes)) {
     HWND control = ::GetDlgItem(page, box.id);
     if (control == nullptr) continue;
     RECT rect = {box.x, box.y, box.x + box.width, box.y + box.height};
@@ -181,9 +178,8 @@ void PlaceFinishBoxes(HWND page, const PageRequest& request) {
     RECT margin = {0, 0, 7, 0};
     ::MapDialogRect(page, &margin);
     if (rect.right > client.right - margin.right) rect.right = client.right - margin.right;
-    size_t label = 0;
-    while (label < 4 && (box.subject >> label) != 1) ++label;
-    if (label < 4) ::SetWindowTextW(control, request.finishLabels[label].c_str());
+    // The labels are in the order of the FinishChoice bits.
+    ::SetWindowTextW(control, request.finishLabels[std::countr_zero(box.subject)].c_str());
     ::MoveWindow(control, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                  FALSE);
     ::ShowWindow(control, SW_SHOW);
