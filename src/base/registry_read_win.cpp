@@ -101,7 +101,10 @@ bool SplitRegistryValuePath(std::wstring_view path, HKEY& root, std::wstring& ke
   static const RootName kRoots[] = {
       {L"HKLM", HKEY_LOCAL_MACHINE},
       {L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
-      {L"HKAU", HKEY_LOCAL_MACHINE},
+      // The all-users convention puts a value into every user's hive; read, it is the current
+      // user's copy. Writing and deleting such a value go through every hive
+      // (integration/registry_key_win.h).
+      {L"HKAU", HKEY_CURRENT_USER},
       {L"HKCU", HKEY_CURRENT_USER},
       {L"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
       {L"HKCR", HKEY_CLASSES_ROOT},

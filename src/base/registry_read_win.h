@@ -30,9 +30,9 @@ bool ReadRegistryText(HKEY root, std::wstring_view key, std::wstring_view valueN
 std::wstring RegistryText(HKEY root, std::wstring_view key, std::wstring_view valueName,
                           REGSAM view = 0);
 
-// A value given by its full path: "HKLM\\key\\name", "HKEY_CURRENT_USER\\key\\name", ... (roots
-// HKLM, HKCU, HKCR, HKU, HKCC, HKDD and HKAU for all users (HKLM), short or long). False for an
-// unknown root.
+// A value given by its full path, for reading: "HKLM\\key\\name", "HKEY_CURRENT_USER\\key\\name",
+// ... (roots HKLM, HKCU, HKCR, HKU, HKCC, HKDD, short or long, and HKAU, the all-users
+// convention, whose copy for the current user is read). False for an unknown root.
 bool SplitRegistryValuePath(std::wstring_view path, HKEY& root, std::wstring& key,
                             std::wstring& valueName);
 

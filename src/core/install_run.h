@@ -81,6 +81,12 @@ struct InstallRun : RunFolders {
   std::vector<std::string> infLines;
   std::vector<std::string> msiLines;
   std::vector<std::string> appletLines;
+  // What the registry phase leaves for the uninstaller, only what is the product's own: the
+  // product's key ("ProductRegistry") when this run made it in HKLM or the previous installation
+  // recorded it, else empty; and the records of the registry script ([Registry2]) whose key or
+  // value this run made or the previous installation recorded.
+  std::string productRegistry;
+  std::string registry2Text;
   std::u16string uninstallerPath;  // set when the uninstaller was written
   // The uninstaller is missing, so the product gets no Add/Remove Programs entry.
   bool registrationSkipped = false;

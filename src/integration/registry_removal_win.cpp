@@ -9,6 +9,7 @@
 #include "base/text_win.h"
 #include "integration/all_users_registry_win.h"
 #include "integration/integration_removal_win.h"
+#include "integration/registry_key_win.h"
 #include "integration/registry_script.h"
 
 namespace qs {
@@ -20,27 +21,7 @@ constexpr int kMaxMachineKeys = 20;
 constexpr size_t kShortestUserKey = 10;
 
 REGSAM ViewOf(bool product64) {
-  return product64 ? KEY_WOW64_64KEY : 0;
-}
-
-HKEY RootHandle(RegistryRoot root) {
-  switch (root) {
-    case RegistryRoot::kLocalMachine:
-      return HKEY_LOCAL_MACHINE;
-    case RegistryRoot::kCurrentUser:
-      return HKEY_CURRENT_USER;
-    case RegistryRoot::kClassesRoot:
-      return HKEY_CLASSES_ROOT;
-    case RegistryRoot::kUsers:
-      return HKEY_USERS;
-    case RegistryRoot::kCurrentConfig:
-      return HKEY_CURRENT_CONFIG;
-    case RegistryRoot::kDynData:
-      return HKEY_DYN_DATA;
-    case RegistryRoot::kAllUsers:
-      break;
-  }
-  return nullptr;
+  return ProductRegistryView(product64 ? 1 : 0);
 }
 
 // Takes the last component off `path`; false when there was none to take.
@@ -86,8 +67,18 @@ void DeleteScriptValue(const RegistryKeyPath& key, std::string_view valueName, R
   if (key.root == RegistryRoot::kAllUsers) {
     DeleteValueForAllUsers(subkey, name, view);
   } else {
-    DeleteRegistryValue(RootHandle(key.root), subkey, name, view);
+    DeleteRegistryValue(RootKeyOf(key.root), subkey, name, view);
   }
+}
+
+// A key's path inside its user's hive: a record for one user names the key below HKEY_USERS
+// with the user's identifier in front, and its children in every user's hive come first all
+// the same.
+std::string_view PathInHive(const RegistryKeyPath& key) {
+  std::string_view path = key.subkey;
+  if (key.root != RegistryRoot::kUsers) return path;
+  const size_t user = path.find('\\');
+  return user == std::string_view::npos ? std::string_view() : path.substr(user + 1);
 }
 
 void DeleteScriptKey(const RegistryKeyPath& key, REGSAM view) {
@@ -95,20 +86,14 @@ void DeleteScriptKey(const RegistryKeyPath& key, REGSAM view) {
   if (key.root == RegistryRoot::kAllUsers) {
     DeleteEmptyKeyForAllUsers(subkey, view);
   } else {
-    DeleteEmptyRegistryKey(RootHandle(key.root), subkey, view);
+    DeleteEmptyRegistryKey(RootKeyOf(key.root), subkey, view);
   }
 }
 
 }  // namespace
 
 void DeleteRecordedValues(const std::vector<std::string>& registryLines) {
-  for (const std::string& line : registryLines) {
-    HKEY root = nullptr;
-    std::wstring key;
-    std::wstring valueName;
-    if (!SplitRegistryValuePath(Widen(line), root, key, valueName)) continue;
-    DeleteRegistryValue(root, key, valueName);
-  }
+  for (const std::string& line : registryLines) DeleteValueAtPath(line, 0);
 }
 
 void DeleteProductRegistryKey(std::string_view productRegistry, bool product64) {
@@ -137,7 +122,7 @@ void UndoRegistryScript(std::string_view registry2Text, bool product64) {
   }
   std::stable_sort(keys.begin(), keys.end(),
                    [](const RegistryKeyPath& a, const RegistryKeyPath& b) {
-                     return a.subkey.size() > b.subkey.size();
+                     return PathInHive(a).size() > PathInHive(b).size();
                    });
   for (const RegistryKeyPath& key : keys) DeleteScriptKey(key, view);
 }

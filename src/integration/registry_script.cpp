@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "base/text_scan.h"
+#include "uninstall/uninstall_record.h"
 
 namespace qs {
 namespace {
@@ -25,8 +26,8 @@ bool IsBlank(std::string_view record) {
 
 }  // namespace
 
-std::vector<std::vector<std::string>> SplitRegistryScript(std::string_view script) {
-  std::vector<std::vector<std::string>> records;
+std::vector<ScriptRecord> SplitRegistryScriptRecords(std::string_view script) {
+  std::vector<ScriptRecord> records;
   std::vector<std::string> fields;
   size_t recordStart = 0;
   size_t fieldStart = 0;
@@ -43,7 +44,8 @@ std::vector<std::vector<std::string>> SplitRegistryScript(std::string_view scrip
       fields.clear();
     } else {
       endField(end);
-      records.push_back(std::move(fields));
+      records.push_back(
+          {std::string(script.substr(recordStart, end - recordStart)), std::move(fields)});
       fields.clear();
     }
     recordStart = fieldStart = end + 1;
@@ -72,6 +74,24 @@ std::vector<std::vector<std::string>> SplitRegistryScript(std::string_view scrip
   }
   endRecord(script.size());
   return records;
+}
+
+std::vector<std::vector<std::string>> SplitRegistryScript(std::string_view script) {
+  std::vector<std::vector<std::string>> records;
+  for (ScriptRecord& record : SplitRegistryScriptRecords(script)) {
+    records.push_back(std::move(record.fields));
+  }
+  return records;
+}
+
+std::string FormatScriptRecord(const std::vector<std::string>& fields) {
+  std::string line;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i != 0) line += ',';
+    line += QuoteRecordField(fields[i]);
+  }
+  line += "\r\n";
+  return line;
 }
 
 std::optional<RegistryKeyPath> ParseRegistryKeyPath(std::string_view path) {
@@ -106,6 +126,51 @@ std::optional<RegistryKeyPath> ParseRegistryKeyPath(std::string_view path) {
   while (!rest.empty() && rest.front() == '\\') rest.remove_prefix(1);
   while (!rest.empty() && rest.back() == '\\') rest.remove_suffix(1);
   return RegistryKeyPath{*root, std::string(rest)};
+}
+
+std::optional<RegistryValuePath> ParseRegistryValuePath(std::string_view path) {
+  struct RootName {
+    std::string_view name;
+    RegistryRoot root;
+  };
+  static constexpr RootName kRoots[] = {
+      {"HKLM", RegistryRoot::kLocalMachine},  {"HKEY_LOCAL_MACHINE", RegistryRoot::kLocalMachine},
+      {"HKCU", RegistryRoot::kCurrentUser},   {"HKEY_CURRENT_USER", RegistryRoot::kCurrentUser},
+      {"HKCR", RegistryRoot::kClassesRoot},   {"HKEY_CLASSES_ROOT", RegistryRoot::kClassesRoot},
+      {"HKU", RegistryRoot::kUsers},          {"HKEY_USERS", RegistryRoot::kUsers},
+      {"HKCC", RegistryRoot::kCurrentConfig}, {"HKEY_CURRENT_CONFIG", RegistryRoot::kCurrentConfig},
+      {"HKDD", RegistryRoot::kDynData},       {"HKEY_DYN_DATA", RegistryRoot::kDynData},
+  };
+  constexpr std::string_view kAllUsers = "HKAU";
+
+  if (!path.empty() && path.front() == '\\') path.remove_prefix(1);
+  const auto rootEnds = [path](size_t length) {
+    return path.size() == length || path[length] == '\\';
+  };
+  std::optional<RegistryRoot> root;
+  std::string_view rest;
+  // "HKAU" is the program's own convention and, like the script's, upper case only: a lower
+  // case one is no root, rather than quietly one hive.
+  if (path.substr(0, kAllUsers.size()) == kAllUsers && rootEnds(kAllUsers.size())) {
+    root = RegistryRoot::kAllUsers;
+    rest = path.substr(kAllUsers.size());
+  } else {
+    for (const RootName& candidate : kRoots) {
+      if (!StartsWithIgnoreAsciiCase(path, candidate.name) || !rootEnds(candidate.name.size())) {
+        continue;
+      }
+      root = candidate.root;
+      rest = path.substr(candidate.name.size());
+      break;
+    }
+  }
+  if (!root) return std::nullopt;
+  if (!rest.empty()) rest.remove_prefix(1);  // the backslash after the root
+  if (!rest.empty() && rest.back() == '\\') rest.remove_suffix(1);
+  const size_t last = rest.rfind('\\');
+  if (last == std::string_view::npos) return RegistryValuePath{*root, {}, std::string(rest)};
+  return RegistryValuePath{*root, std::string(rest.substr(0, last)),
+                           std::string(rest.substr(last + 1))};
 }
 
 }  // namespace qs

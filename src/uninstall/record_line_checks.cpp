@@ -198,19 +198,13 @@ bool SplitRoot(std::string_view path, Hive& hive, std::string_view& rest) {
     Hive hive;
   };
   static constexpr RootName kRoots[] = {
-      {"HKLM", Hive::kMachine},
-      {"HKEY_LOCAL_MACHINE", Hive::kMachine},
-      {"HKAU", Hive::kMachine},
-      {"HKCU", Hive::kUser},
-      {"HKEY_CURRENT_USER", Hive::kUser},
-      {"HKCR", Hive::kClasses},
-      {"HKEY_CLASSES_ROOT", Hive::kClasses},
-      {"HKU", Hive::kUsers},
-      {"HKEY_USERS", Hive::kUsers},
-      {"HKCC", Hive::kOther},
-      {"HKEY_CURRENT_CONFIG", Hive::kOther},
-      {"HKDD", Hive::kOther},
-      {"HKEY_DYN_DATA", Hive::kOther},
+      {"HKLM", Hive::kMachine}, {"HKEY_LOCAL_MACHINE", Hive::kMachine},
+      {"HKAU", Hive::kUser},  // the same key in each user's hive
+      {"HKCU", Hive::kUser},    {"HKEY_CURRENT_USER", Hive::kUser},
+      {"HKCR", Hive::kClasses}, {"HKEY_CLASSES_ROOT", Hive::kClasses},
+      {"HKU", Hive::kUsers},    {"HKEY_USERS", Hive::kUsers},
+      {"HKCC", Hive::kOther},   {"HKEY_CURRENT_CONFIG", Hive::kOther},
+      {"HKDD", Hive::kOther},   {"HKEY_DYN_DATA", Hive::kOther},
   };
   while (!path.empty() && path.front() == '\\') path.remove_prefix(1);
   for (const RootName& root : kRoots) {

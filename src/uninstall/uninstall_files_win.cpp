@@ -20,6 +20,7 @@
 #include "files/removal_record.h"
 #include "integration/folder_tree.h"
 #include "integration/integration_removal_win.h"
+#include "integration/registry_key_win.h"
 #include "integration/shell_folders_win.h"
 #include "ui/user_interface_win.h"
 #include "uninstall/uninstall_record_win.h"
@@ -38,14 +39,10 @@ void ShowItem(const std::u16string& path) {
   PumpMessages();
 }
 
-// "!" entries: a registry value by its full path, in the view the installer wrote it.
-void DeleteListedValue(const std::u16string& path) {
-  HKEY root = nullptr;
-  std::wstring key;
-  std::wstring valueName;
-  if (SplitRegistryValuePath(std::wstring(AsWide(path)), root, key, valueName)) {
-    DeleteRegistryValue(root, key, valueName, KEY_WOW64_32KEY);
-  }
+// "!" entries: a registry value by its full path, in the view the installer wrote it; an
+// all-users ("HKAU") value in every user's hive.
+void DeleteListedValue(std::string_view path) {
+  DeleteValueAtPath(path, KEY_WOW64_32KEY);
 }
 
 // A line of the record is carried out only for an absolute path without "." or ".." steps: a
@@ -82,7 +79,7 @@ void RemoveFiles(UninstallRun& run) {
       continue;
     }
     if (marker == '!') {
-      DeleteListedValue(path);
+      DeleteListedValue(std::string_view(line).substr(1));
       continue;
     }
     if (!IsUsablePath(path)) continue;

@@ -15,7 +15,10 @@
 #include "core/product_win.h"
 #include "files/date_format.h"
 #include "files/local_time_win.h"
+#include "integration/all_users_registry_win.h"
 #include "integration/path_variables_win.h"
+#include "integration/registry_data.h"
+#include "integration/registry_key_win.h"
 #include "integration/shell_folders_win.h"
 #include "uninstall/uninstaller_copy_win.h"
 
@@ -164,19 +167,42 @@ LONG WriteSavedData(HKEY key, const std::wstring& name, uint8_t kind, const std:
   return SetNarrow(key, name, data, kind == kSavedExpandString ? REG_EXPAND_SZ : REG_SZ);
 }
 
+// An UninstallData entry for every user's hive ("\\HKAU\\..."): a failure in any of them is
+// the entry's failure.
+LONG WriteSavedValueForAllUsers(const RegistryValuePath& path, uint8_t kind,
+                                const std::string& data) {
+  const std::wstring subkey = Widen(path.subkey);
+  const std::wstring name = Widen(path.valueName);
+  if (data.empty()) {
+    return DeleteValueForAllUsers(subkey, name) ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+  }
+  DWORD type = kind == kSavedExpandString ? REG_EXPAND_SZ : REG_SZ;
+  std::vector<uint8_t> bytes;
+  if (kind == kSavedNumber) {
+    type = REG_DWORD;
+    bytes = RegistryDataBytes(kRegistryNumber, data, DecodeAnsi);
+  } else {
+    bytes = RegistryDataBytes(kRegistryText, data, DecodeAnsi);
+  }
+  for (const UserRegistryResult& user : WriteValueForAllUsers(subkey, name, type, bytes, 0)) {
+    if (user.status != ERROR_SUCCESS) return user.status;
+  }
+  return ERROR_SUCCESS;
+}
+
 // An UninstallData entry whose name is a full path: the key is opened (made when missing) below
 // its root; the value name is what follows the last backslash.
 LONG WriteSavedValueAt(const SavedValue& entry, const std::string& data) {
-  HKEY root = nullptr;
-  std::wstring keyPath;
-  std::wstring valueName;
-  if (!SplitRegistryValuePath(Widen(entry.keyPath), root, keyPath, valueName)) return kBadPathName;
-  UniqueRegKey key;
-  const LONG status =
-      ::RegCreateKeyExW(root, keyPath.c_str(), 0, nullptr, 0, InProgramView(kWriteAccess), nullptr,
-                        key.Receive(), nullptr);
-  if (status != ERROR_SUCCESS) return status;
-  return WriteSavedData(key.Get(), valueName, entry.kind, data);
+  const std::optional<RegistryValuePath> path = ParseRegistryValuePath(entry.keyPath);
+  if (!path) return kBadPathName;
+  if (path->root == RegistryRoot::kAllUsers) {
+    return WriteSavedValueForAllUsers(*path, entry.kind, data);
+  }
+  RegistryKey key(kWriteAccess);
+  if (key.Open(RootKeyOf(path->root), Widen(path->subkey)) == KeyOpened::kFailed) {
+    return key.Error();
+  }
+  return WriteSavedData(key.Get(), Widen(path->valueName), entry.kind, data);
 }
 
 void ReportSavedValueFailure(const SavedValue& entry, LONG status, InstallRun& run) {
@@ -236,7 +262,8 @@ bool WriteUninstallKey(InstallRun& run, DWORD& error) {
     DeleteValue(k, L"VersionMinor");
   }
 
-  SetNarrowOrDelete(k, L"ProductRegistry", product.ProductRegistry);
+  // Only a key of the product's own: the uninstaller deletes it with all it holds.
+  SetNarrowOrDelete(k, L"ProductRegistry", run.productRegistry);
   SetWideOrDelete(k, L"ProductStartMenu", product.ProductStartMenu);
   SetWideOrDelete(k, L"SharedPath", run.sharedDir);
   SetNarrowOrDelete(k, L"ProductFonts", run.fontList);

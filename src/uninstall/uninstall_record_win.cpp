@@ -122,7 +122,7 @@ UninstallRecord InstallationRecord(const InstallRun& run) {
   record.infLines = run.infLines;
   record.msiLines = run.msiLines;
   record.registryLines = run.appletLines;
-  record.registry2Text = product.registryText;
+  record.registry2Text = run.registry2Text;
   record.conditionalDeletes = product.conditionalDeletes;  // the writer keeps the uninstall ones
   return record;
 }

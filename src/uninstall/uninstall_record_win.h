@@ -21,8 +21,8 @@ bool SaveUninstallData(HKEY registration, std::u16string_view folder, std::strin
                        const UninstallRecord& record, std::u16string& failureSummary);
 
 // The record the installation leaves: the run's removal list, the product's texts in the
-// chosen language, its auto-close list, registry script and uninstall-time deletions, and
-// the sections the integration phases recorded in `run`.
+// chosen language, its auto-close list and uninstall-time deletions, and the sections the
+// integration phases recorded in `run` (the registry script's records among them).
 UninstallRecord InstallationRecord(const InstallRun& run);
 
 // Reads `folder`\Uninstall.DAT. When it cannot be read the message naming `displayName`, the

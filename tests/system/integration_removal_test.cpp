@@ -169,7 +169,9 @@ TEST_F(IntegrationRemoval, BackedUpDefaultsComeBackAndTheExtensionStays) {
   SetText(HKEY_CLASSES_ROOT, extension, kBackup, L"txtfile");
   SetText(HKEY_CLASSES_ROOT, extension + L"\\OpenWithProgids", L"txtfile", L"");
 
-  RemoveAssociations({{Narrow(extension), Narrow(className), "open"}}, kDisplayName);
+  // The extension was there before; the class and its icon are the installation's.
+  RemoveAssociations({{Narrow(extension), Narrow(className), "open", false, true, true}},
+                     kDisplayName);
 
   EXPECT_EQ(TextOf(HKEY_CLASSES_ROOT, extension, L""), L"txtfile");
   EXPECT_EQ(TextOf(HKEY_CLASSES_ROOT, extension, kBackup), std::nullopt);
@@ -201,10 +203,10 @@ TEST_F(IntegrationRemoval, KeysWithoutBackupsGo) {
   MakeNewAssociation(crowded, crowdedClass);
   SetText(HKEY_CLASSES_ROOT, crowded + L"\\ShellNew", L"NullFile", L"");
 
-  RemoveAssociations({{Narrow(lone), Narrow(loneClass), "open"},
-                      {Narrow(first), Narrow(sharedClass), "open"},
-                      {Narrow(second), Narrow(sharedClass), "open"},
-                      {Narrow(crowded), Narrow(crowdedClass), "Open"}},
+  RemoveAssociations({{Narrow(lone), Narrow(loneClass), "open", true, true, true},
+                      {Narrow(first), Narrow(sharedClass), "open", true, true, true},
+                      {Narrow(second), Narrow(sharedClass), "open", true, true, true},
+                      {Narrow(crowded), Narrow(crowdedClass), "Open", true, true, true}},
                      kDisplayName);
 
   for (const std::wstring& key : {lone, loneClass, first, second, sharedClass, crowdedClass}) {
@@ -252,6 +254,25 @@ TEST_F(IntegrationRemoval, AVerbStaysOnlyWhenItsCommandHadABackup) {
 
   EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, verbOnly + L"\\shell"));
   EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, verbOnly + L"\\Clsid"));
+}
+
+// A line that does not say which keys the installation created (written before that was
+// recorded) proves nothing: the verb it names goes and the extension's "OpenWithProgids" entry,
+// but the class and the extension stay, with the default values and the icon that may be
+// another program's.
+TEST_F(IntegrationRemoval, ALineWithoutCreatedKeysDeletesNoKey) {
+  const std::wstring extension = L".qsrt-unproven";
+  const std::wstring className = L"QsRemovalTest.Unproven";
+  RegistryCleanup cleanup({{HKEY_CLASSES_ROOT, extension}, {HKEY_CLASSES_ROOT, className}});
+  MakeNewAssociation(extension, className);
+
+  RemoveAssociations({{Narrow(extension), Narrow(className), "open"}}, kDisplayName);
+
+  EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, className + L"\\shell"));
+  EXPECT_EQ(TextOf(HKEY_CLASSES_ROOT, className, L""), L"Removal test file");
+  EXPECT_EQ(TextOf(HKEY_CLASSES_ROOT, className + L"\\DefaultIcon", L""), L"C:\\App\\app.exe,0");
+  EXPECT_EQ(TextOf(HKEY_CLASSES_ROOT, extension, L""), className);
+  EXPECT_EQ(TextOf(HKEY_CLASSES_ROOT, extension + L"\\OpenWithProgids", className), std::nullopt);
 }
 
 // ---- Fonts ----

@@ -242,6 +242,7 @@ TEST_F(UninstallKey, EveryValueWithItsTypeAndForm) {
 
   InstallRun& run = Installation();
   run.uninstallerPath = run.uninstallDir + u"\\uninstall.exe";
+  run.productRegistry = product.ProductRegistry;  // the registry phase made the key
   run.sharedDir = u"C:\\Common\\Key Test";
   run.fontList = "\"Key Sans (TrueType)\" \"keysans.ttf\" ";
   // A type library's marker is the ANSI copyright sign; it must come back as that byte.
