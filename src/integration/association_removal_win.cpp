@@ -77,23 +77,30 @@ bool RestoreExtension(const std::wstring& extension, const std::wstring& classNa
   return restored;
 }
 
-// What the association left in the extension key once its class is gone: the default value
-// that names the class and an empty "OpenWithProgids". The key itself goes only when nothing
-// else is in it, so that what other programs keep there stays.
-void RemoveExtension(const std::wstring& extension, const std::wstring& className) {
+// What the association left in the extension key: the default value that names the class,
+// when it was the installation's (the key was made by it, or the class it names was and is
+// gone), and, in a key it made, an emptied "OpenWithProgids" and then the key itself when
+// nothing else is in it. A key that was there before stays, whatever is left in it.
+void RemoveExtension(const std::wstring& extension, const std::wstring& className,
+                     bool extensionCreated, bool ownClassGone) {
   {
     UniqueRegKey key;
     if (!OpenKey(HKEY_CLASSES_ROOT, extension, key)) return;
-    if (DefaultNames(key.Get(), className)) ::RegDeleteValueW(key.Get(), nullptr);
+    if ((extensionCreated || ownClassGone) && DefaultNames(key.Get(), className)) {
+      ::RegDeleteValueW(key.Get(), nullptr);
+    }
+    if (!extensionCreated) return;
     DeleteEmptyRegistryKey(key.Get(), L"OpenWithProgids");
   }
   DeleteEmptyRegistryKey(HKEY_CLASSES_ROOT, extension);
 }
 
-// Steps 2 and 3: the class key. True when the class key is gone (also when an earlier
-// association of the same class removed it).
-bool RemoveClass(const std::wstring& className, const std::wstring& verb,
-                 const std::wstring& backupName) {
+// Steps 2 and 3: the class key. Its verb goes unless its command had a backup, then an emptied
+// "shell"; the key itself only when the installation created it and nothing is left below it.
+// True when the class key is gone (also when an earlier association of the same class removed
+// it).
+bool RemoveClass(const std::wstring& className, const std::wstring& verb, bool classCreated,
+                 bool iconCreated, const std::wstring& backupName) {
   bool classRestored = false;
   {
     UniqueRegKey classKey;
@@ -124,16 +131,20 @@ bool RemoveClass(const std::wstring& className, const std::wstring& verb,
     }
     if (shellEmpty) DeleteRegistryTree(classKey.Get(), L"shell");
 
-    // An icon the installation gave a class of its own would keep the class alive: when it is
-    // the last thing left and had no backup, it goes with the class.
+    // An icon key the installation created goes; in a class of its own, an icon without a
+    // backup was the installation's too, and goes with the class when it is the last thing
+    // left.
     DWORD subkeys = 0;
     DWORD values = 0;
-    if (!classRestored && !iconRestored && CountRegistryKeyItems(classKey.Get(), subkeys, values) &&
-        subkeys == 1 && RegistryKeyExists(classKey.Get(), L"DefaultIcon")) {
+    if (!iconRestored &&
+        (iconCreated || (classCreated && !classRestored &&
+                         CountRegistryKeyItems(classKey.Get(), subkeys, values) && subkeys == 1 &&
+                         RegistryKeyExists(classKey.Get(), L"DefaultIcon")))) {
       DeleteRegistryTree(classKey.Get(), L"DefaultIcon");
     }
-    // A class whose own default came back from a backup was there before the installation.
-    if (classRestored || !HasNoSubkeys(classKey.Get())) return false;
+    // A class that was there before stays, with whatever it holds: however empty it looks, it
+    // is another program's or the system's.
+    if (!classCreated || classRestored || !HasNoSubkeys(classKey.Get())) return false;
   }
   return DeleteRegistryTree(HKEY_CLASSES_ROOT, className) == ERROR_SUCCESS;
 }
@@ -152,8 +163,11 @@ void RemoveAssociations(const std::vector<RecordedAssociation>& associations,
     const bool openVerb = EqualsIgnoreAsciiCase(association.verb, "open");
 
     const bool extensionRestored = RestoreExtension(extension, className, openVerb, backupName);
-    if (RemoveClass(className, verb, backupName) && !extensionRestored) {
-      RemoveExtension(extension, className);
+    const bool classGone =
+        RemoveClass(className, verb, association.classCreated, association.iconCreated, backupName);
+    if (!extensionRestored) {
+      RemoveExtension(extension, className, association.extensionCreated,
+                      classGone && association.classCreated);
     }
   }
   NotifyShell(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);

@@ -12,10 +12,12 @@ namespace qs {
 
 // File associations: backed-up defaults come back, the keys the installation made go.
 // `displayName` names the backup values (display name + " Backup"). A verb whose command had
-// no backup goes, then an empty "shell"; a class left without subkeys goes unless its own
-// default came back from a backup (it was there before). An extension that got no default
-// back loses what the association put there (its default naming the class, an emptied
-// "OpenWithProgids") and goes when nothing else is left in it. The shell is told once.
+// no backup goes, then an empty "shell". Only keys the record says the installation created
+// are deleted: the icon key (without a backup), the class once nothing is left below it, and
+// the extension once nothing else is in it, after its default naming the class and an emptied
+// "OpenWithProgids". An extension that was there before keeps its key and gets its default
+// back from the backup; without one it loses a default naming a class the installation
+// created and removed. The shell is told once.
 void RemoveAssociations(const std::vector<RecordedAssociation>& associations,
                         std::u16string_view displayName);
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,17 @@ namespace {
 constexpr std::string_view kLineBreak = "\r\n";
 constexpr std::string_view kAssociationSeparator = "~!~";
 constexpr std::string_view kQuotedCharacters = ",\"\t\r\n;|";
+// The last part of an [Associations] line: the keys the installation created, by name.
+constexpr std::string_view kCreatedPrefix = "created:";
+struct CreatedKey {
+  std::string_view name;
+  bool RecordedAssociation::*flag;
+};
+constexpr CreatedKey kCreatedKeys[] = {
+    {"extension", &RecordedAssociation::extensionCreated},
+    {"class", &RecordedAssociation::classCreated},
+    {"icon", &RecordedAssociation::iconCreated},
+};
 
 enum class Section {
   kFiles,  // before the first header: the removal list
@@ -109,6 +121,27 @@ class LineReader {
  private:
   std::string_view rest_;
 };
+
+// "created:" and a comma-separated list of the names of kCreatedKeys, each at most once; sets
+// the flags of `association` only when the whole part is of this form.
+bool ParseCreatedPart(std::string_view part, RecordedAssociation& association) {
+  if (!part.starts_with(kCreatedPrefix)) return false;
+  part.remove_prefix(kCreatedPrefix.size());
+  bool named[std::size(kCreatedKeys)] = {};
+  while (!part.empty()) {
+    const size_t comma = part.find(',');
+    const std::string_view name = part.substr(0, comma);
+    size_t known = 0;
+    while (known < std::size(kCreatedKeys) && kCreatedKeys[known].name != name) ++known;
+    if (known == std::size(kCreatedKeys) || named[known]) return false;
+    named[known] = true;
+    if (comma == std::string_view::npos) break;
+    part.remove_prefix(comma + 1);
+    if (part.empty()) return false;  // a list may not end in a comma
+  }
+  for (size_t i = 0; i < std::size(kCreatedKeys); ++i) association.*kCreatedKeys[i].flag = named[i];
+  return true;
+}
 
 bool HasOpenQuote(std::string_view text) {
   size_t quotes = 0;
@@ -221,10 +254,14 @@ class RecordReader {
     if (!trimmed.empty()) lines.emplace_back(trimmed);
   }
 
+  // A line that says which keys were created may name no verb: the association was made
+  // without one, and its keys are undone all the same.
   void AddAssociation(std::string_view trimmed) {
     RecordedAssociation association;
-    if (SplitAssociationLine(trimmed, association) && !association.extension.empty() &&
-        !association.class_name.empty() && !association.verb.empty()) {
+    bool createdPart = false;
+    if (SplitAssociationLine(trimmed, association, &createdPart) &&
+        !association.extension.empty() && !association.class_name.empty() &&
+        (!association.verb.empty() || createdPart)) {
       record_.associations.push_back(std::move(association));
     }
   }
@@ -331,9 +368,7 @@ std::string FormatUninstallRecord(std::string_view removalList, const UninstallR
   std::vector<std::string> associations;
   associations.reserve(record.associations.size());
   for (const RecordedAssociation& association : record.associations) {
-    associations.push_back(association.extension + std::string(kAssociationSeparator) +
-                           association.class_name + std::string(kAssociationSeparator) +
-                           association.verb);
+    associations.push_back(FormatAssociationLine(association));
   }
   AppendSection(out, "[Associations]", associations);
   AppendSection(out, "[Firewall]", record.firewallLines);
@@ -408,7 +443,26 @@ std::vector<std::string> SplitRecordFields(std::string_view line) {
   return fields;
 }
 
-bool SplitAssociationLine(std::string_view line, RecordedAssociation& association) {
+std::string FormatAssociationLine(const RecordedAssociation& association) {
+  std::string line = association.extension;
+  line += kAssociationSeparator;
+  line += association.class_name;
+  line += kAssociationSeparator;
+  line += association.verb;
+  line += kAssociationSeparator;
+  line += kCreatedPrefix;
+  bool first = true;
+  for (const CreatedKey& key : kCreatedKeys) {
+    if (!(association.*key.flag)) continue;
+    if (!first) line += ',';
+    line += key.name;
+    first = false;
+  }
+  return line;
+}
+
+bool SplitAssociationLine(std::string_view line, RecordedAssociation& association,
+                          bool* createdPart) {
   const size_t first = line.find(kAssociationSeparator);
   if (first == std::string_view::npos) return false;
   const std::string_view rest = line.substr(first + kAssociationSeparator.size());
@@ -416,7 +470,15 @@ bool SplitAssociationLine(std::string_view line, RecordedAssociation& associatio
   if (second == std::string_view::npos) return false;
   association.extension = std::string(line.substr(0, first));
   association.class_name = std::string(rest.substr(0, second));
-  association.verb = std::string(rest.substr(second + kAssociationSeparator.size()));
+  std::string_view verb = rest.substr(second + kAssociationSeparator.size());
+  for (const CreatedKey& key : kCreatedKeys) association.*key.flag = false;
+  const size_t last = verb.rfind(kAssociationSeparator);
+  const bool created =
+      last != std::string_view::npos &&
+      ParseCreatedPart(verb.substr(last + kAssociationSeparator.size()), association);
+  if (created) verb = verb.substr(0, last);
+  if (createdPart != nullptr) *createdPart = created;
+  association.verb = std::string(verb);
   return true;
 }
 

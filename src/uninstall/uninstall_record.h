@@ -53,6 +53,13 @@ struct RecordedAssociation {
   std::string extension;   // ".txt": the key under HKEY_CLASSES_ROOT
   std::string class_name;  // the class key the extension points to
   std::string verb;        // the verb under the class key's "shell"
+  // Which keys the installation created: the extension's, the class's and the class's
+  // "DefaultIcon". The uninstaller deletes only these: a key that was there before belongs to
+  // the system or another program, however empty it looks afterwards. Lines written before
+  // this was recorded read as none.
+  bool extensionCreated = false;
+  bool classCreated = false;
+  bool iconCreated = false;
 
   bool operator==(const RecordedAssociation&) const = default;
 };
@@ -96,9 +103,17 @@ std::string QuoteRecordField(std::string_view field);
 // removed and inner quotes undoubled.
 std::vector<std::string> SplitRecordFields(std::string_view line);
 
-// "extension~!~class~!~verb", split at the first separator and the rest at its first one.
-// False when the line lacks either separator; empty parts are returned as they are.
-bool SplitAssociationLine(std::string_view line, RecordedAssociation& association);
+// An [Associations] line: "extension~!~class~!~verb~!~created:" followed by the keys the
+// installation created, of "extension", "class" and "icon" in this order, separated by commas
+// ("created:" alone when it created none).
+std::string FormatAssociationLine(const RecordedAssociation& association);
+// The line split at the first separator and the rest at its first one. The verb ends at a last
+// separator only when what follows it is a "created:" part as written above; otherwise the rest
+// is the verb, as lines without that part were always read, and neither key counts as created.
+// False when the line lacks either of the first two separators; empty parts are returned as they
+// are. `createdPart`, when given, tells whether the line had the "created:" part.
+bool SplitAssociationLine(std::string_view line, RecordedAssociation& association,
+                          bool* createdPart = nullptr);
 
 // A text of the product as [Strings] stores it: UTF-8, with "?" for a half surrogate pair,
 // which has no UTF-8 form.

@@ -180,7 +180,6 @@ TEST_F(UninstallRecordFiles, InstallationRecordFromTheProductAndTheRun) {
   Texts().Choose(german);
   product.dialogCaption = u"Setup \u65E5\u672C";
   product.autoCloseEntries = {{"Cls", "Title", "Name", 2, 4}};
-  product.registryText = "\\HKLM\\Software\\Maker\\App\r\n\\HKLM\\Software\\Maker\\App,V,0,x,0,0";
   product.conditionalDeletes = {{"a.log", kDeleteAlways, "", kDeleteModeInstall},
                                 {"b.log", kDeleteDateEqual, "2024-01-01", kDeleteModeUninstall}};
 
@@ -194,6 +193,8 @@ TEST_F(UninstallRecordFiles, InstallationRecordFromTheProductAndTheRun) {
   run.msiLines = {"\"C:\\App\\r.msi\",2"};
   run.appletLines = {
       "\\HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Control Panel\\Cpls\\App"};
+  // The script's records the registry phase found the product's own.
+  run.registry2Text = "\\HKLM\\Software\\Maker\\App\r\n\\HKLM\\Software\\Maker\\App,V,0,x,0,0";
 
   const UninstallRecord record = InstallationRecord(run);
   EXPECT_EQ(record.removalEntries, (std::vector<std::string>{"C:\\App\\a.txt", "~C:\\App\\Docs"}));
@@ -209,7 +210,7 @@ TEST_F(UninstallRecordFiles, InstallationRecordFromTheProductAndTheRun) {
   EXPECT_EQ(record.infLines, run.infLines);
   EXPECT_EQ(record.msiLines, run.msiLines);
   EXPECT_EQ(record.registryLines, run.appletLines);
-  EXPECT_EQ(record.registry2Text, product.registryText);
+  EXPECT_EQ(record.registry2Text, run.registry2Text);
   EXPECT_EQ(record.conditionalDeletes, product.conditionalDeletes);
 
   // Through the file: the uninstaller sees the same, less the install-time deletes; the

@@ -63,7 +63,10 @@ TEST(UninstallRecord, WhatIsWrittenIsReadBack) {
       {"", " padded ", "a;b|c\td", 0, 2},
       {"'quoted", "two\r\nlines", "", 3, 2},
   };
-  record.associations = {{".txt", "App.Text", "open"}, {".md", "App.Doc", "edit"}};
+  // Which keys the installation created comes back; so does a type written without a verb.
+  record.associations = {{".txt", "App.Text", "open", true, true},
+                         {".md", "App.Doc", "edit"},
+                         {".log", "App.Log", "", false, true}};
   record.firewallLines = {"8080;App server;3;0", "%InstallDir%\\app.exe;App;1;0"};
   record.infLines = {"C:\\Windows\\INF\\oem7.inf"};
   record.msiLines = {"\"C:\\App\\runtime.msi\",2"};
@@ -260,6 +263,76 @@ TEST(UninstallRecord, SectionLines) {
                                  {"*.tmp", kDeleteSizeAtLeast, "1024", kDeleteModeUninstall}};
   expected.registry2Text = "\\HKLM\\A , x\r\n\r\n\\HKLM\\B\r\n";
   EXPECT_EQ(ParseUninstallRecord(bytes), expected);
+}
+
+// An association line names the keys the installation created after a fourth separator. Lines
+// written before that part existed are read as they always were: the rest after the class is
+// the verb, and no key counts as created, so the uninstaller deletes none.
+TEST(UninstallRecord, AssociationLines) {
+  struct Written {
+    RecordedAssociation association;
+    const char* line;
+  };
+  const Written written[] = {
+      {{".txt", "App.Text", "open", true, true, true},
+       ".txt~!~App.Text~!~open~!~created:extension,class,icon"},
+      {{".txt", "App.Text", "open", true, true},
+       ".txt~!~App.Text~!~open~!~created:extension,class"},
+      {{".txt", "txtfile", "open", false, false, true}, ".txt~!~txtfile~!~open~!~created:icon"},
+      {{".txt", "App.Text", "open", true, false}, ".txt~!~App.Text~!~open~!~created:extension"},
+      {{".txt", "txtfile", "edit", false, true}, ".txt~!~txtfile~!~edit~!~created:class"},
+      {{".txt", "txtfile", "edit"}, ".txt~!~txtfile~!~edit~!~created:"},
+  };
+  for (const Written& w : written) {
+    SCOPED_TRACE(w.line);
+    EXPECT_EQ(FormatAssociationLine(w.association), w.line);
+    RecordedAssociation read;
+    bool createdPart = false;
+    ASSERT_TRUE(SplitAssociationLine(w.line, read, &createdPart));
+    EXPECT_EQ(read, w.association);
+    EXPECT_TRUE(createdPart);
+  }
+
+  struct Read {
+    const char* line;
+    RecordedAssociation association;
+    bool createdPart;
+  };
+  const Read read[] = {
+      {".txt~!~App.Text~!~open", {".txt", "App.Text", "open"}, false},
+      {".txt~!~App.Text~!~created:class", {".txt", "App.Text", "created:class"}, false},
+      {".txt~!~App.Text~!~open~!~created:icon,class,extension",
+       {".txt", "App.Text", "open", true, true, true},
+       true},
+      // Only the last separator can start the part; the verb keeps the others.
+      {".a~!~A~!~x~!~y~!~created:class", {".a", "A", "x~!~y", false, true}, true},
+      // Anything else after the last separator is the old reading's verb.
+      {".a~!~A~!~open~!~more", {".a", "A", "open~!~more"}, false},
+      {".a~!~A~!~open~!~created:", {".a", "A", "open"}, true},
+      {".a~!~A~!~open~!~created:class,", {".a", "A", "open~!~created:class,"}, false},
+      {".a~!~A~!~open~!~created:class,class", {".a", "A", "open~!~created:class,class"}, false},
+      {".a~!~A~!~open~!~created:Class", {".a", "A", "open~!~created:Class"}, false},
+      {".a~!~A~!~open~!~created:key", {".a", "A", "open~!~created:key"}, false},
+      {".a~!~A~!~~!~created:class", {".a", "A", "", false, true}, true},
+  };
+  for (const Read& r : read) {
+    SCOPED_TRACE(r.line);
+    RecordedAssociation association;
+    bool createdPart = !r.createdPart;
+    ASSERT_TRUE(SplitAssociationLine(r.line, association, &createdPart));
+    EXPECT_EQ(association, r.association);
+    EXPECT_EQ(createdPart, r.createdPart);
+  }
+
+  // In the file, a line without a verb is kept only when it says what was created: the
+  // installation made a type without a verb, and its keys are undone all the same.
+  const UninstallRecord record = ParseUninstallRecord(
+      "[Associations]\r\n"
+      ".c~!~C~!~\r\n"
+      ".d~!~D~!~~!~created:extension,class\r\n"
+      ".e~!~~!~open~!~created:class\r\n"
+      "~!~E~!~open~!~created:class\r\n");
+  EXPECT_EQ(record.associations, (std::vector<RecordedAssociation>{{".d", "D", "", true, true}}));
 }
 
 // A quoted field with a line break spans lines; an unclosed quote loses only its own entry.
