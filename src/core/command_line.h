@@ -11,7 +11,7 @@ struct CommandLineOptions {
   bool uninstallMode = false;
   bool startMinimized = false;
   // The values as the parsed text holds them; the program parses the wide command line as
-  // UTF-8 and then keeps them in the "|" convention (the batch additions in the ANSI code page).
+  // UTF-8 and then keeps them in the "|" convention (the batch additions stay UTF-8).
   std::string installDirOverride;
   std::string productNameOverride;
   std::string uninstallProductName;

@@ -76,8 +76,9 @@ std::string AnsiFromUtf8(std::string_view utf8) {
 // The switches are read from the wide command line, so that a folder or name outside the ANSI
 // code page arrives whole (the narrow command line would hold "?" in its place). Each value is
 // decoded here, once, into the form the rest of the program reads: UTF-16 for the folder and
-// name overrides and the product to uninstall, the "|" convention for the program to run, and for
-// the batch additions the ANSI code page the batches are written in.
+// name overrides and the product to uninstall, the "|" convention for the program to run. The
+// batch additions stay UTF-8 until they join their batch's decoded script, so that a command
+// outside code page 1252 reaches a UTF-8 batch whole.
 CommandLineOptions ReadCommandLine() {
   InstallerState& state = GetInstallerState();
   CommandLineOptions options;
@@ -86,10 +87,6 @@ CommandLineOptions ReadCommandLine() {
     ShowUsage(AnsiFromUtf8(message));
   }
   options.runAfterInstall = BarFromUtf8(options.runAfterInstall);
-  for (std::string* addition :
-       {&options.preBatchAddition, &options.postBatchAddition, &options.exitBatchAddition}) {
-    *addition = AnsiFromUtf8(*addition);
-  }
   state.automaticMode = options.automaticMode;
   state.uninstallMode = options.uninstallMode;
   state.startMinimized = options.startMinimized;

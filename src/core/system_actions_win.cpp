@@ -19,6 +19,7 @@
 #include "core/system_actions_factory_win.h"
 #include "core/target_path.h"
 #include "files/os_name_win.h"
+#include "integration/command_interpreter_win.h"
 #include "integration/path_variables_win.h"
 #include "integration/shell_folders_win.h"
 #include "ui/transcript_file_win.h"
@@ -43,11 +44,18 @@ std::wstring FolderOf(const std::wstring& path) {
 }
 
 // Asked unmapped: the 64-bit program runs the system's own interpreter, as a machine without
-// 32-bit support has no other.
+// 32-bit support has no other. Only a full path ("X:\..." or "\\server\...") counts: a bare
+// name would be looked up in the current folder first, where anyone may have left a program of
+// that name.
 bool IsExistingFile(const std::wstring& path) {
-  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  const bool full =
+      (path.size() >= 3 && path[1] == L':' && (path[2] == L'\\' || path[2] == L'/')) ||
+      (path.size() >= 2 && path[0] == L'\\' && path[1] == L'\\');
+  const DWORD attributes = full ? ::GetFileAttributesW(path.c_str()) : INVALID_FILE_ATTRIBUTES;
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
+
+}  // namespace
 
 // %comspec% when it names a file; else the system's own interpreter.
 std::wstring CommandInterpreter() {
@@ -59,20 +67,7 @@ std::wstring CommandInterpreter() {
   return std::wstring(AsWide(JoinPath(AsU16(SystemDir()), u"cmd.exe")));
 }
 
-// The batch as the interpreter's argument: its short path, which has no spaces. Where the
-// volume keeps no short names the long path comes back, and it is quoted when it needs to be.
-// The interpreter sees no redirection of ours, so it is told where the batch really is.
-std::wstring BatchArgument(const std::wstring& path) {
-  std::wstring argument = FileSystemPath(path);
-  const DWORD needed = ::GetShortPathNameW(argument.c_str(), nullptr, 0);
-  if (needed != 0) {
-    std::wstring shortPath(needed, L'\0');
-    const DWORD length = ::GetShortPathNameW(argument.c_str(), shortPath.data(), needed);
-    if (length != 0 && length < needed) argument.assign(shortPath, 0, length);
-  }
-  if (argument.find(L' ') != std::wstring::npos) argument = L"\"" + argument + L"\"";
-  return argument;
-}
+namespace {
 
 // The system error of a ShellExecute result of 32 or below.
 DWORD ShellResultError(INT_PTR result) {
@@ -223,7 +218,7 @@ class RealSystemActions : public SystemActions {
     const std::wstring path(batchPath);
     const std::wstring folder = FolderOf(path);
     const std::wstring directory = FileSystemPath(folder);
-    std::wstring command = L"\"" + CommandInterpreter() + L"\" /c " + BatchArgument(path);
+    std::wstring command = InterpreterCommandLine(InterpreterArgument(path));
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;

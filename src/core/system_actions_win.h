@@ -30,6 +30,12 @@ class SystemActions {
   virtual void StartNotification(std::wstring_view url) = 0;
 };
 
+// The command interpreter that runs the program's batches: the one the environment names when
+// that is a full path to an existing file, else the system's own by its full path (cmd.exe in
+// the system folder, command.com in the Windows folder on the Windows 95 line). A bare name is
+// never taken: the process search would look in the current folder first.
+std::wstring CommandInterpreter();
+
 // Picks the implementation; called with StartUserInterface.
 void StartSystemActions();
 SystemActions& System();

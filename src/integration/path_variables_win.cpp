@@ -121,6 +121,11 @@ class RunValues : public PathVariableValues {
 
 }  // namespace
 
+std::u16string PathVariableValue(PathVariable variable) {
+  RunValues values;
+  return values.Value(variable);
+}
+
 std::wstring ExpandEnvironment(std::wstring_view text) {
   std::wstring source(text);
   std::vector<wchar_t> buffer(kEnvironmentBufferSize);

@@ -9,19 +9,13 @@
 #include "base/text_win.h"
 #include "core/system_actions_win.h"
 #include "files/file_queries_win.h"
-#include "files/os_name_win.h"
 #include "integration/batch_text.h"
+#include "integration/command_interpreter_win.h"
 #include "integration/shell_folders_win.h"
 #include "uninstall/self_removal.h"
 
 namespace qs {
 namespace {
-
-// From Windows 7 on the interpreter reads a UTF-8 batch once told so.
-bool InterpreterReadsUtf8() {
-  const OsFacts& system = RunningSystem();
-  return system.major > 6 || (system.major == 6 && system.minor >= 1);
-}
 
 bool FitsAnsiCodePage(std::wstring_view text) {
   return AnsiToWide(WideToAnsi(text)) == text;

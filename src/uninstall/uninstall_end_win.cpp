@@ -73,8 +73,7 @@ void FinishWhenComplete(UninstallRun& run) {
       UpdateSearchPath(AsWide(run.values.installLocation), false);
     }
     if (!run.values.uninstallBatch2.empty()) {
-      RunUninstallBatch(run.values.uninstallBatch2,
-                        AutomaticMode() || HasFlag(kFlagHideUninstallBatch2));
+      RunUninstallBatch(run.values.uninstallBatch2, HasFlag(kFlagHideUninstallBatch2));
       RewriteKeyValue(run, L"UninstallBatch2", {});
     }
     run.key.Reset();

@@ -19,7 +19,7 @@ namespace qs {
 void RunFirstBatch(UninstallRun& run) {
   const std::string& batch = run.values.uninstallBatch1;
   if (!batch.empty()) {
-    RunUninstallBatch(batch, AutomaticMode() || HasFlag(kFlagHideUninstallBatch1));
+    RunUninstallBatch(batch, HasFlag(kFlagHideUninstallBatch1));
     RewriteKeyValue(run, L"UninstallBatch1", {});
   }
   ShowUninstallStatus(kTextRemovingAssociations);
