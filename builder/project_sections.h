@@ -27,6 +27,6 @@ void ReadLanguages(Table& root, ProductSettings& s);
 // What the installer program cannot do yet (project_unbuilt.cpp): the first key that asks
 // for it is refused, for the settings as read and for one file group's kind and flags.
 void RefuseUnbuiltSettings(Table& root, const ProductSettings& s);
-void RefuseUnbuiltEntry(Table& group, uint32_t kind, uint32_t flags);
+void RefuseUnbuiltEntry(Table& group, uint32_t kind);
 
 }  // namespace qs::builder::project

@@ -17,17 +17,10 @@ struct FeatureKeys {
 
 const FeatureKeys kFeatureKeys[] = {
     {kFeatureClosingApplications, {"auto_close"}},
-    {kFeatureBatches, {"batches"}},
     {kFeatureRestorePoint, {"options.create_restore_point", "options.product_flags2"}},
     {kFeatureFolderRights,
      {"options.grant_directory_rights", "options.grant_shared_dir_rights",
       "options.product_flags"}},
-    {kFeatureShortcuts,
-     {"shortcuts", "install.root_shortcut_target", "install.taskbar_pin",
-      "options.uninstaller_shortcut_on_desktop", "options.uninstaller_shortcut_in_uninstall_dir",
-      "options.install_log_shortcut_in_start_menu", "options.product_flags"}},
-    {kFeatureRegistryEntries, {"install.registry", "product.registry_key"}},
-    {kFeatureFileAssociations, {"associations"}},
     {kFeatureFirewallExceptions, {"install.firewall_rules"}},
 };
 
@@ -55,13 +48,9 @@ void RefuseUnbuiltSettings(Table& root, const ProductSettings& s) {
   }
 }
 
-void RefuseUnbuiltEntry(Table& group, uint32_t kind, uint32_t flags) {
-  const uint32_t feature = UnbuiltFeatureOfEntry(kind, flags);
-  if (feature == 0) return;
-  const std::string_view key = UnbuiltFeatureOfEntry(kind, 0) != 0 ? "kind"
-                               : group.Has("desktop")              ? "desktop"
-                                                                   : "start_menu";
-  group.Fail(key, NotSupported(feature));
+void RefuseUnbuiltEntry(Table& group, uint32_t kind) {
+  const uint32_t feature = UnbuiltFeatureOfEntry(kind);
+  if (feature != 0) group.Fail("kind", NotSupported(feature));
 }
 
 }  // namespace qs::builder::project

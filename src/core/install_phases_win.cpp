@@ -70,15 +70,6 @@ void CloseApplicationsForUninstall(const std::vector<AutoCloseEntry>& entries, i
   RefuseUnbuiltFeatures(entries.empty() ? 0 : kFeatureClosingApplications);
 }
 
-void RunProductBatch(BatchIndex batch, const std::string& addition) {
-  const bool work = !Product().batches[batch].empty() || !addition.empty();
-  RefuseUnbuiltFeatures(work ? kFeatureBatches : 0);
-}
-
-void RunUninstallBatch(const std::string& text, bool) {
-  RefuseUnbuiltFeatures(text.empty() ? 0 : kFeatureBatches);
-}
-
 bool CreateRestorePoint(const std::wstring&, DWORD&) {
   RefuseUnbuiltFeatures(kFeatureRestorePoint);
   return false;
@@ -130,21 +121,6 @@ void RegisterComponents(InstallRun& run) {
 
 void InstallDrivers(InstallRun& run) {
   for (const std::u16string& driver : run.drivers) ReportNotDone(run, kFeatureDrivers, driver);
-}
-
-void CreateShortcuts(InstallRun& run) {
-  RefuseUnbuiltFeatures(UnbuiltFeaturesOf(Product()) & kFeatureShortcuts);
-  for (const ShortcutEntry& shortcut : run.shortcuts) {
-    ReportNotDone(run, kFeatureShortcuts, shortcut.target);
-  }
-}
-
-void WriteRegistryEntries(InstallRun&) {
-  RefuseUnbuiltFeatures(UnbuiltFeaturesOf(Product()) & kFeatureRegistryEntries);
-}
-
-void CreateFileAssociations(InstallRun&) {
-  RefuseUnbuiltFeatures(UnbuiltFeaturesOf(Product()) & kFeatureFileAssociations);
 }
 
 void AddFirewallExceptions(InstallRun&) {

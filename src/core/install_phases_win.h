@@ -33,11 +33,13 @@ void CloseRunningApplications();
 // 4 after it).
 void CloseApplicationsForUninstall(const std::vector<AutoCloseEntry>& entries, int pass);
 
-// Runs one of the product's batches with the command line's addition appended.
+// Runs one of the product's batches and waits for it, with the command line's addition
+// (UTF-8, from /b1, /b2 or /b3) on a line of its own after the stored script.
 void RunProductBatch(BatchIndex batch, const std::string& addition);
-// Runs an uninstall batch text and waits for it; `quiet` hides its window and drops its PAUSE
-// lines.
-void RunUninstallBatch(const std::string& text, bool quiet);
+// Runs an uninstall batch text (code page 1252, as stored) and waits for it; `hidden` (the
+// product's flag for it) hides its window. Its PAUSE lines are dropped when hidden or in
+// automatic mode.
+void RunUninstallBatch(const std::string& text, bool hidden);
 
 // The restore point: false with the system error when none could be made.
 bool CreateRestorePoint(const std::wstring& description, DWORD& error);

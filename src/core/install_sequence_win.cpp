@@ -56,11 +56,7 @@ void RunInstallation(InputFile& ownFile, const CommandLineOptions& options) {
   payload.file = &ownFile;
 
   StartFromPayload(payload, run);
-  RefuseUnbuiltFeatures(UnbuiltFeaturesOf(Product()) |
-                        (options.preBatchAddition.empty() && options.postBatchAddition.empty() &&
-                                 options.exitBatchAddition.empty()
-                             ? 0
-                             : kFeatureBatches));
+  RefuseUnbuiltFeatures(UnbuiltFeaturesOf(Product()));
   ReadInstallerImage(payload);
   ChooseLanguage();
   CheckRunningSystem(run);

@@ -9,18 +9,10 @@ std::string_view UnbuiltFeatureName(uint32_t feature) {
   switch (feature) {
     case kFeatureClosingApplications:
       return "closing running applications";
-    case kFeatureBatches:
-      return "batches";
     case kFeatureRestorePoint:
       return "system restore points";
     case kFeatureFolderRights:
       return "folder access rights";
-    case kFeatureShortcuts:
-      return "shortcuts";
-    case kFeatureRegistryEntries:
-      return "registry entries";
-    case kFeatureFileAssociations:
-      return "file associations";
     case kFeatureFirewallExceptions:
       return "firewall exceptions";
     case kFeatureFonts:
@@ -46,31 +38,17 @@ uint32_t UnbuiltFeaturesOf(const ProductSettings& s) {
     if (asked) features |= feature;
   };
   ask(!s.autoCloseEntries.empty(), kFeatureClosingApplications);
-  bool anyBatch = false;
-  for (const std::string& batch : s.batches) anyBatch = anyBatch || !batch.empty();
-  ask(anyBatch, kFeatureBatches);
   ask((s.ProductFlags2 & kFlags2RestorePoint) != 0, kFeatureRestorePoint);
   ask((s.ProductFlags & (kFlagGrantDirectoryRights | kFlagGrantSharedDirRights)) != 0,
       kFeatureFolderRights);
-  ask(!s.shortcuts.empty() || !s.rootShortcutTarget.empty() || !s.taskbarPin.empty() ||
-          (s.ProductFlags & (kFlagUninstallerShortcutOnDesktop |
-                             kFlagUninstallerShortcutInUninstallDir | kFlagInstallLogShortcut)) !=
-              0,
-      kFeatureShortcuts);
-  // The product's own key is what the uninstaller deletes with its tree: it is only recorded
-  // once the run creates it.
-  ask(!s.registryText.empty() || !s.ProductRegistry.empty(), kFeatureRegistryEntries);
-  ask(!s.associations.empty(), kFeatureFileAssociations);
   ask(!s.firewallRules.empty(), kFeatureFirewallExceptions);
   return features;
 }
 
-uint32_t UnbuiltFeatureOfEntry(uint32_t kind, uint32_t flags) {
+uint32_t UnbuiltFeatureOfEntry(uint32_t kind) {
   switch (kind) {
     case kFontFile:
       return kFeatureFonts;
-    case kShortcutFile:
-      return kFeatureShortcuts;
     case kSystemComServer:
       return kFeatureComServers;
     case kSystemTypeLibrary:
@@ -82,7 +60,7 @@ uint32_t UnbuiltFeatureOfEntry(uint32_t kind, uint32_t flags) {
     case kControlPanelApplet:
       return kFeatureApplets;
     default:
-      return (flags & kEntryShortcutMask) != 0 ? kFeatureShortcuts : 0;
+      return 0;
   }
 }
 

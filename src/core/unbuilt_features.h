@@ -11,14 +11,11 @@
 
 namespace qs {
 
-// The features, as bits of one word (0x1 was the background window's).
+// The features, as bits of one word (0x1 was the background window's; 0x4 batches, 0x20
+// shortcuts, 0x40 registry entries and 0x80 file associations).
 inline constexpr uint32_t kFeatureClosingApplications = 0x2;
-inline constexpr uint32_t kFeatureBatches = 0x4;
 inline constexpr uint32_t kFeatureRestorePoint = 0x8;
 inline constexpr uint32_t kFeatureFolderRights = 0x10;
-inline constexpr uint32_t kFeatureShortcuts = 0x20;
-inline constexpr uint32_t kFeatureRegistryEntries = 0x40;
-inline constexpr uint32_t kFeatureFileAssociations = 0x80;
 inline constexpr uint32_t kFeatureFirewallExceptions = 0x100;
 inline constexpr uint32_t kFeatureFonts = 0x200;
 inline constexpr uint32_t kFeaturePackages = 0x400;
@@ -34,8 +31,8 @@ std::string_view UnbuiltFeatureName(uint32_t feature);
 // The unbuilt features that the product's settings ask for.
 uint32_t UnbuiltFeaturesOf(const ProductSettings& settings);
 
-// The unbuilt feature a payload entry of this kind and flags needs, or 0.
-uint32_t UnbuiltFeatureOfEntry(uint32_t kind, uint32_t flags);
+// The unbuilt feature a payload entry of this kind needs, or 0.
+uint32_t UnbuiltFeatureOfEntry(uint32_t kind);
 
 // "batches, shortcuts and file associations", in the order of the bits.
 std::string UnbuiltFeatureList(uint32_t features);

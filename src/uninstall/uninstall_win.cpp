@@ -28,9 +28,7 @@ bool Uninstall(std::u16string_view productName) {
   CreateUninstallBackgroundWindow(run.folders.uninstallDir);
   if (!LoadRecordFile(run)) return false;
   SetAsideUntrustedLines(run);
-  const bool batches = !run.values.uninstallBatch1.empty() || !run.values.uninstallBatch2.empty();
-  RefuseUnbuiltFeatures((run.record.autoClose.empty() ? 0 : kFeatureClosingApplications) |
-                        (batches ? kFeatureBatches : 0));
+  RefuseUnbuiltFeatures(run.record.autoClose.empty() ? 0 : kFeatureClosingApplications);
   ConfirmUninstall(run);
   OpenUninstallProgress();
 

@@ -31,6 +31,13 @@ class ExampleTest : public SystemTest {
         L"Hello." + Utf8ToWide(::testing::UnitTest::GetInstance()->current_test_info()->name());
     project.settings.uninstallKeyName = AsU16(keyName_);
     DeleteRegistration(keyName_);
+    // These runs leave the product installed in the shared prefix: without the shortcuts, the
+    // association and the registry entries, which are the machine's and every user's. The round
+    // trip installs and removes the whole example in a prefix of its own.
+    project.settings.shortcuts.clear();
+    project.settings.associations.clear();
+    project.settings.registryText.clear();
+    project.settings.ProductRegistry.clear();
     ASSERT_TRUE(builder::BuildInstaller(project, StubBytes(), installer, error)) << error;
   }
 

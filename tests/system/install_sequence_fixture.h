@@ -44,6 +44,7 @@ inline const char* FormatOf(TextId id) {
     case kTextUnsupportedSystem:     // the system's name
     case kTextCannotWriteInFolder:   // the folder that takes no files
     case kTextUnsuitableDrive:       // the unsuitable drive
+    case kTextDefaultShortcutName:   // the target's file name
       return " %s";
     case kTextLowDiskSpace:  // the space needed, the space free
       return " %s %s";
@@ -94,7 +95,10 @@ inline std::vector<uint8_t> Installer(const ProductSettings& product, int entrie
   for (int i = 0; i < entries; ++i) {
     files.push_back(MakeFile("f" + std::to_string(i) + ".txt", "x"));
   }
-  return MakeInstaller(MakePayload(files, {}, 0, SettingsStream(product)));
+  // The installer reads its second flag word from the container.
+  builder::ContainerOptions container;
+  container.productFlags2 = product.ProductFlags2;
+  return MakeInstaller(MakePayload(files, container, 0, SettingsStream(product)));
 }
 
 inline std::wstring DirectorySwitch(const fs::path& folder) {

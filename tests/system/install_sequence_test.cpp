@@ -39,7 +39,9 @@ TEST_F(InstallSequence, LanguageComesFromThePageOrIsEnglish) {
               (std::vector<std::string>{
                   TextName(kTextPreparing, language), TextName(kTextCheckingFileData, language),
                   TextName(kTextInstalling, language), TextName(kTextUnpacking, language),
-                  TextName(kTextConfiguring, language), TextName(kTextFinishing, language)}))
+                  TextName(kTextConfiguring, language),
+                  // The shortcut step names itself with the installing text.
+                  TextName(kTextInstalling, language), TextName(kTextFinishing, language)}))
         << result;
     if (c.languagePages == 0) {
       EXPECT_TRUE(result.MessageTexts().empty()) << result;
@@ -237,11 +239,6 @@ TEST_F(InstallSequence, ProductsAskingForUnbuiltFeaturesAreRefusedBeforeAnyChang
     uint32_t flags2 = 0;
   };
   const Case cases[] = {
-      {"ProductBatch", [](ProductSettings& p) { p.batches[kPreInstallationBatch] = "echo"; }, L"",
-       "batches"},
-      {"UninstallBatch", [](ProductSettings& p) { p.batches[kUninstallBatch2] = "echo"; }, L"",
-       "batches"},
-      {"BatchAddition", [](ProductSettings&) {}, L"/b3:\"echo\"", "batches"},
       {"ClosingApplications",
        [](ProductSettings& p) {
          p.autoCloseEntries = {{"Cls", "", "App", 0, 1}};
@@ -251,20 +248,12 @@ TEST_F(InstallSequence, ProductsAskingForUnbuiltFeaturesAreRefusedBeforeAnyChang
       {"RestorePoint", [](ProductSettings&) {}, L"", "system restore points", kFlags2RestorePoint},
       {"FolderRights", [](ProductSettings& p) { p.ProductFlags |= kFlagGrantDirectoryRights; }, L"",
        "folder access rights"},
-      {"RegistryKey", [](ProductSettings& p) { p.ProductRegistry = "Maker\\Product"; }, L"",
-       "registry entries"},
-      {"FirewallAndAssociations",
+      {"FirewallAndFolderRights",
        [](ProductSettings& p) {
          p.firewallRules = "app.exe";
-         p.associations = {{0, ".qst", "Qs.Test", "Test file", "open", "", "x", "", ""}};
+         p.ProductFlags |= kFlagGrantSharedDirRights;
        },
-       L"", "file associations and firewall exceptions"},
-      {"ShortcutsTwoWays",
-       [](ProductSettings& p) {
-         p.ProductFlags |= kFlagInstallLogShortcut;
-         p.taskbarPin = u"app.exe";
-       },
-       L"/b1:\"echo\"", "batches and shortcuts"},
+       L"", "folder access rights and firewall exceptions"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -299,20 +288,18 @@ TEST_F(InstallSequence, ProductsAskingForUnbuiltFeaturesAreRefusedBeforeAnyChang
 // follow it is reported as not done: the run ends incomplete and Install.LOG says why.
 TEST_F(InstallSequence, EntriesNeedingUnbuiltFeaturesLeaveTheRunIncomplete) {
   builder::PayloadFile plain = MakeFile("plain.txt", "x");
-  builder::PayloadFile shortcut = MakeFile("linked.txt", "x");
-  shortcut.flags = kEntryStartMenu;
   builder::PayloadFile driver = MakeFile("driver.inf", "x");
   driver.kind = kDriverPackage;
   builder::PayloadFile package = MakeFile("package.msi", "x");
   package.kind = kMsiPackage;
-  const std::vector<builder::PayloadFile> files = {plain, shortcut, driver, package};
+  const std::vector<builder::PayloadFile> files = {plain, driver, package};
   const fs::path folder = Folder() / "app";
   RunResult result = RunInstaller(
       MakeInstaller(MakePayload(files, {}, 0, SettingsStream(SequenceProduct(kQuiet)))),
       DirectorySwitch(folder) + L" /a");
   EXPECT_EQ(result.exitCode, 1u) << result;
   EXPECT_TRUE(WorkDone(result)) << result;
-  for (const char* name : {"plain.txt", "linked.txt", "driver.inf", "package.msi"}) {
+  for (const char* name : {"plain.txt", "driver.inf", "package.msi"}) {
     EXPECT_TRUE(fs::exists(folder / name)) << name;
   }
   const std::string log = ReadText(folder / "Install.LOG");
@@ -321,9 +308,7 @@ TEST_F(InstallSequence, EntriesNeedingUnbuiltFeaturesLeaveTheRunIncomplete) {
        {"Not done (Windows Installer packages are not supported by this installer program): " +
             dir + "\\package.msi\r\n",
         "Not done (drivers are not supported by this installer program): " + dir +
-            "\\driver.inf\r\n",
-        "Not done (shortcuts are not supported by this installer program): " + dir +
-            "\\linked.txt\r\n"}) {
+            "\\driver.inf\r\n"}) {
     EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
   }
   EXPECT_EQ(log.find("plain.txt):"), std::string::npos) << log;

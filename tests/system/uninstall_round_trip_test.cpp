@@ -11,12 +11,15 @@
 // (QS_PREFIX_NAME "roundtrip"; ctest entry system_tests_roundtrip) and skip elsewhere. Their
 // suite is RoundTripPrefix.
 #include <windows.h>
+// windows.h first
+#include <shlobj.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/text_win.h"
@@ -55,7 +58,32 @@ bool WaitUntilGone(const fs::path& path, std::chrono::milliseconds timeout) {
   return true;
 }
 
-// The example's project with another name and `tables` added at its end.
+// `text` with `tables` added: the keys of a table that `text` has already go under its header,
+// since TOML takes a table once; other tables go at the end.
+std::string WithTables(std::string text, std::string_view tables) {
+  std::string appended;
+  size_t insertAt = std::string::npos;
+  while (!tables.empty()) {
+    const size_t end = tables.find('\n');
+    const std::string line(tables.substr(0, end));
+    tables.remove_prefix(end == std::string_view::npos ? tables.size() : end + 1);
+    if (line.starts_with("[")) {
+      const size_t header =
+          line.starts_with("[[") ? std::string::npos : text.find("\n" + line + "\n");
+      insertAt = header == std::string::npos ? std::string::npos : header + line.size() + 2;
+      if (insertAt != std::string::npos) continue;
+    }
+    if (insertAt == std::string::npos) {
+      appended += line + "\n";
+    } else {
+      text.insert(insertAt, line + "\n");
+      insertAt += line.size() + 1;
+    }
+  }
+  return text + "\n" + appended;
+}
+
+// The example's project with another name and `tables` added.
 bool ExampleVariant(const std::string& name, const std::string& tables, builder::Project& project,
                     std::string& error) {
   const fs::path path = SourcePath("examples/hello/hello.toml");
@@ -67,7 +95,7 @@ bool ExampleVariant(const std::string& name, const std::string& tables, builder:
     return false;
   }
   text.replace(at, original.size(), "name = \"" + name + "\"");
-  text += "\n" + tables;
+  text = WithTables(std::move(text), tables);
   builder::ProjectContext context;
   if (!builder::BuildTimeFromEnvironment(context, error)) return false;
   return builder::ParseProject(text, path.string(), context, project, error);
@@ -146,6 +174,11 @@ class RoundTripPrefix : public SystemTest {
     // The installer programs, in turn: the first installs, each further one installs again
     // over what the one before left (and leaves its own uninstaller). None: this build's.
     std::vector<const std::vector<uint8_t>*> programs;
+    // What the product marks to stay, as snapshot paths: there after the uninstallation, and
+    // removed by the test afterwards.
+    std::vector<std::wstring> staying;
+    // Files among them and what they hold, read before the test removes them.
+    std::vector<std::pair<fs::path, std::string>> stayingTexts;
   };
 
   // Installs `project` silently, checks its registration, uninstalls it with the command the
@@ -220,22 +253,27 @@ class RoundTripPrefix : public SystemTest {
 
     differences_ = SnapshotDifferences(before, TakeSnapshot(scope_));
     std::vector<SnapshotDifference> left = differences_;
+    std::vector<std::wstring> staying = placement.staying;
     if (!placement.batchReadable) {
       // Exactly what the batch would have removed stays: the uninstaller, the levels of the
       // uninstall sub-folder and the install folder.
-      std::vector<std::wstring> batchWork = {uninstaller.wstring()};
+      staying.push_back(uninstaller.wstring());
       for (fs::path level = uninstallDir; level != installDir.parent_path();
            level = level.parent_path()) {
-        batchWork.push_back(level.wstring() + L"\\");
+        staying.push_back(level.wstring() + L"\\");
       }
-      for (const std::wstring& path : batchWork) {
-        EXPECT_TRUE(WasAdded(left, path)) << WideToUtf8(path) << " is gone";
-        std::erase_if(left, [&path](const SnapshotDifference& difference) {
-          return difference.kind == SnapshotDifference::kAdded && difference.path == path;
-        });
-      }
-      RemoveAdded(scope_, differences_);
     }
+    for (const std::wstring& path : staying) {
+      EXPECT_TRUE(WasAdded(left, path)) << WideToUtf8(path) << " is gone";
+      std::erase_if(left, [&path](const SnapshotDifference& difference) {
+        return difference.kind == SnapshotDifference::kAdded &&
+               snapshot_detail::Upper(difference.path) == snapshot_detail::Upper(path);
+      });
+    }
+    for (const auto& [path, text] : placement.stayingTexts) {
+      EXPECT_EQ(ReadText(path), text) << WideToUtf8(path.wstring());
+    }
+    if (!staying.empty()) RemoveAdded(scope_, differences_);
     EXPECT_TRUE(left.empty()) << "the prefix differs from before the installation:\n"
                               << DifferenceText(left);
   }
@@ -285,6 +323,159 @@ TEST_F(RoundTripPrefix, FolderOutsideTheCodePage) {
       << error;
   RoundTrip(project,
             {L"Hello \u4E2D\u6587", L"Uninstall", false, InterpreterReadsUtf8Batches(Folder())});
+}
+
+// The example's project with another name, its registry script replaced by `script`, and
+// `tables` added.
+bool ExampleWithScript(const std::string& name, const std::string& tables, std::string_view script,
+                       builder::Project& project, std::string& error) {
+  const fs::path path = SourcePath("examples/hello/hello.toml");
+  std::string text = ReadText(path);
+  const std::string open = "\nregistry = '''\n";
+  const std::string original = "name = \"Hello\"";
+  const size_t begin = text.find(open);
+  const size_t end = begin == std::string::npos ? begin : text.find("'''\n", begin + open.size());
+  const size_t at = text.find(original);
+  if (end == std::string::npos || at == std::string::npos) {
+    error = "the example's project no longer names \"Hello\" or holds no registry script";
+    return false;
+  }
+  text.replace(begin + open.size(), end - begin - open.size(), script);
+  text.replace(at, original.size(), "name = \"" + name + "\"");
+  text = WithTables(std::move(text), tables);
+  builder::ProjectContext context;
+  if (!builder::BuildTimeFromEnvironment(context, error)) return false;
+  return builder::ParseProject(text, path.string(), context, project, error);
+}
+
+std::wstring KnownFolder(int csidl) {
+  wchar_t path[MAX_PATH] = {};
+  ::SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path);
+  return path;
+}
+
+// A file type of another program's, which an association takes over for a while.
+class ForeignFileType {
+ public:
+  ForeignFileType() {
+    Set(L".qsowned", L"QsOwner.Document");
+    Set(L"QsOwner.Document", L"The owner's document");
+    Set(L"QsOwner.Document\\shell\\open\\command", L"owner.exe \"%1\"");
+  }
+  ~ForeignFileType() {
+    ::RegDeleteTreeW(HKEY_CLASSES_ROOT, L".qsowned");
+    ::RegDeleteTreeW(HKEY_CLASSES_ROOT, L"QsOwner.Document");
+  }
+  ForeignFileType(const ForeignFileType&) = delete;
+  ForeignFileType& operator=(const ForeignFileType&) = delete;
+
+ private:
+  static void Set(const wchar_t* key, const std::wstring& value) {
+    HKEY handle = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CLASSES_ROOT, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                                &handle, nullptr),
+              ERROR_SUCCESS);
+    ::RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                     static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(handle);
+  }
+};
+
+// Everything the integration steps make, undone: batches that leave markers (before, after and
+// at the end of the installation, and after the uninstallation), a registry script with every
+// value type in the machine's, the user's and every user's keys, each kind of shortcut Wine can
+// make (the desktop folder with its Desktop.ini and icon, the Start Menu with a sub-folder, the
+// startup folder, a folder of its own, the public desktop as a shortcut's folder, the
+// uninstaller's and the log's), a taskbar pin (which Wine refuses), and two associations, one
+// of them of an extension that another program's type holds. Only what the product marks to
+// stay is left; the folders that were there before (the Programs folder, the public desktop)
+// stay, and the other program's type is as it was.
+TEST_F(RoundTripPrefix, EveryIntegration) {
+  const fs::path markers = fs::path(kRoot) / L"markers";
+  std::error_code ignored;
+  fs::remove_all(markers, ignored);
+  fs::create_directories(markers);
+  const std::string markerDir = WideToUtf8(markers.wstring());
+  ForeignFileType foreign;
+  const std::string tables =
+      "[install]\n"
+      "desktop_folder = 'Hello Everything'\n"
+      "desktop_folder_icon = '../../src/ui/resources/program.ico'\n"
+      "taskbar_pin = '\"%InstallDir%\\readme.txt\"'\n"
+      "[options]\n"
+      "uninstaller_shortcut_on_desktop = true\n"
+      "uninstaller_shortcut_in_start_menu = true\n"
+      "uninstaller_shortcut_in_uninstall_dir = true\n"
+      "install_log_shortcut_in_start_menu = true\n"
+      "[batches]\n"
+      "pre_install = 'echo pre %ProductName%> \"" +
+      markerDir +
+      "\\pre.txt\"'\n"
+      "install_exit = 'echo exit> \"" +
+      markerDir +
+      "\\exit.txt\"'\n"
+      "after_uninstall = 'echo after %ProductName%> \"" +
+      markerDir +
+      "\\after.txt\"'\n"
+      "[[shortcuts]]\n"
+      "name = 'Tools\\Hello changes'\n"
+      "target = 'docs\\changes.txt'\n"
+      "working_dir = '%InstallDir%\\docs'\n"
+      "arguments = '/x'\n"
+      "show = 'maximized'\n"
+      "start_menu = true\n"
+      "[[shortcuts]]\n"
+      "name = 'Hello kept'\n"
+      "target = 'readme.txt'\n"
+      "startup = true\n"
+      "keep = true\n"
+      "[[shortcuts]]\n"
+      "name = 'Hello elsewhere'\n"
+      "target = 'readme.txt'\n"
+      "folder = 'C:\\qs-roundtrip\\links'\n"
+      "[[shortcuts]]\n"
+      "name = 'Hello public'\n"
+      "target = 'readme.txt'\n"
+      "folder = '%DesktopAllDir%'\n"
+      "[[associations]]\n"
+      "extension = 'qsowned'\n"
+      "label = 'QsRoundTrip.Document'\n"
+      "description = 'Round trip document'\n"
+      "icon = '%InstallDir%\\readme.txt,0'\n"
+      "command = 'notepad.exe \"%1\"'\n";
+  const std::string script =
+      "\\HKCU\\Software\\QsRoundTrip\n"
+      "\\HKCU\\Software\\QsRoundTrip\\Types\n"
+      "\\HKCU\\Software\\QsRoundTrip\\Types,Text,1,%InstallDir%,,\n"
+      "\\HKCU\\Software\\QsRoundTrip\\Types,Expand,2,%SystemRoot%\\x,,\n"
+      "\\HKCU\\Software\\QsRoundTrip\\Types,Binary,3,DE AD be ef,,\n"
+      "\\HKCU\\Software\\QsRoundTrip\\Types,Number,4,-1,,\n"
+      "\\HKCU\\Software\\QsRoundTrip\\Types,Multi,7,one,,\n"
+      "\\HKCU\\Software\\QsRoundTrip\\Types,Large,11,12345678901,,\n"
+      "\\HKCU\\Software\\QsRoundTrip\\Types,\"Quoted, name\",1,\"a \"\"b\"\", c\",,\n"
+      "\\HKLM\\Software\\QsRoundTrip\n"
+      "\\HKLM\\Software\\QsRoundTrip,Where,1,%InstallDir%,,\n"
+      "\\HKAU\\Software\\QsRoundTrip All\n"
+      "\\HKAU\\Software\\QsRoundTrip All,Who,1,every user,,\n"
+      "\\HKCU\\Software\\QsRoundTrip Kept,Stays,1,kept,,1\n";
+  builder::Project project;
+  std::string error;
+  ASSERT_TRUE(ExampleWithScript("Hello Everything", tables, script, project, error)) << error;
+
+  const std::wstring kept = KnownFolder(CSIDL_COMMON_STARTUP) + L"\\Hello kept.lnk";
+  RoundTrip(project,
+            {L"Hello Everything",
+             L"Uninstall",
+             true,
+             true,
+             {},
+             {markers.wstring() + L"\\pre.txt", markers.wstring() + L"\\exit.txt",
+              markers.wstring() + L"\\after.txt", kept, L"HKCU\\Software\\QsRoundTrip Kept\\",
+              L"HKCU\\Software\\QsRoundTrip Kept\\[Stays]"},
+             // The batches ran with the product's variables, the last one in the uninstaller.
+             {{markers / L"pre.txt", "pre Hello Everything\r\n"},
+              {markers / L"after.txt", "after Hello Everything\r\n"}}});
+  fs::remove_all(markers, ignored);
 }
 
 // One build's program makes the installation, the other's installs over it and its uninstaller

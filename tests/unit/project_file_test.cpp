@@ -496,34 +496,20 @@ TEST(ProjectFile, KeysOfUnbuiltFeaturesAreRefused) {
     const char* error;    // after "p.toml:"
   };
   const Case cases[] = {
-      {"[batches]\npre_install = \"echo\"\n",
-       "3: key 'batches': batches are not supported by this version of the installer program"},
       {"[[auto_close]]\nwindow_class = \"App\"\n",
        "3: key 'auto_close': closing running applications are not supported"},
       {"[options]\ncreate_restore_point = true\n",
        "4: key 'options.create_restore_point': system restore points are not supported"},
       {"[options]\ngrant_directory_rights = true\n",
        "4: key 'options.grant_directory_rights': folder access rights are not supported"},
-      {"[options]\ninstall_log_shortcut_in_start_menu = true\n",
-       "4: key 'options.install_log_shortcut_in_start_menu': shortcuts are not supported"},
-      {"[[shortcuts]]\nname = \"App\"\ntarget = \"%InstallDir%\\\\app.exe\"\n",
-       "3: key 'shortcuts': shortcuts are not supported"},
-      {"[install]\ntaskbar_pin = \"app.exe\"\n",
-       "4: key 'install.taskbar_pin': shortcuts are not supported"},
-      {"[install]\nregistry = \"\\\\HKLM\\\\Software\\\\P\"\n",
-       "4: key 'install.registry': registry entries are not supported"},
       {"[install]\nfirewall_rules = \"app.exe\"\n",
        "4: key 'install.firewall_rules': firewall exceptions are not supported"},
-      {"[[associations]]\nextension = \".pq\"\nverb = \"open\"\ncommand = \"x\"\n",
-       "3: key 'associations': file associations are not supported"},
       {"[[files]]\npath = \"a.ttf\"\nkind = \"font\"\n",
        "5: key 'files[0].kind': fonts are not supported"},
       {"[[files]]\npath = \"a.ttf\"\nkind = \"msi\"\n",
        "5: key 'files[0].kind': Windows Installer packages are not supported"},
       {"[[files]]\npath = \"a.ttf\"\nkind = \"driver\"\n",
        "5: key 'files[0].kind': drivers are not supported"},
-      {"[[files]]\npath = \"a.ttf\"\nstart_menu = true\n",
-       "5: key 'files[0].start_menu': shortcuts are not supported"},
   };
   TempFolder folder;
   folder.Write("a.ttf", "font");
@@ -535,19 +521,11 @@ TEST(ProjectFile, KeysOfUnbuiltFeaturesAreRefused) {
         << c.project;
     EXPECT_NE(error.find(std::string("p.toml:") + c.error), std::string::npos) << error;
   }
-  // The product's own registry key is what the uninstaller would delete with its tree: it is
-  // refused until the run creates it.
-  Project project;
-  std::string error;
-  EXPECT_FALSE(
-      Parse(folder, "[product]\nname = \"P\"\nregistry_key = \"Maker\\\\P\"\n", project, error));
-  EXPECT_NE(error.find("p.toml:3: key 'product.registry_key': registry entries"), std::string::npos)
-      << error;
 }
 
 // The uninstaller deletes the product's key with all its subkeys in HKLM and every user's hive:
 // a name that is a key the system and every product share, or has a step that is no name, is
-// refused at its line before the unbuilt feature is named.
+// refused at its line.
 TEST(ProjectFile, RegistryKeyThatIsNotTheProductsOwnIsRefused) {
   TempFolder folder;
   const char* const names[] = {

@@ -15,19 +15,19 @@ TEST(UnbuiltFeatures, TheRefusalListsEachFeatureOnce) {
     const char* list;
   };
   const Case cases[] = {
-      {kFeatureBatches, "batches"},
-      {kFeatureBatches | kFeatureShortcuts, "batches and shortcuts"},
-      {kFeatureClosingApplications | kFeatureBatches | kFeatureDrivers,
-       "closing running applications, batches and drivers"},
+      {kFeatureFonts, "fonts"},
+      {kFeatureRestorePoint | kFeatureDrivers, "system restore points and drivers"},
+      {kFeatureClosingApplications | kFeatureFolderRights | kFeatureDrivers,
+       "closing running applications, folder access rights and drivers"},
       {0, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(UnbuiltFeatureList(c.features), c.list);
   EXPECT_EQ(UnbuiltFeaturesRefusal(kFeatureFonts, false),
             "This installer asks for what this version of the installer program cannot do: "
             "fonts.\r\nNothing was installed.");
-  EXPECT_EQ(UnbuiltFeaturesRefusal(kFeatureBatches, true),
+  EXPECT_EQ(UnbuiltFeaturesRefusal(kFeatureClosingApplications, true),
             "This product's uninstallation asks for what this version of the installer program "
-            "cannot do: batches.\r\nNothing was removed.");
+            "cannot do: closing running applications.\r\nNothing was removed.");
 }
 
 TEST(UnbuiltFeatures, SettingsWithoutThemAskForNothing) {
@@ -37,16 +37,18 @@ TEST(UnbuiltFeatures, SettingsWithoutThemAskForNothing) {
   settings.ProductFlags = kFlagFullScreenBackground;
   EXPECT_EQ(UnbuiltFeaturesOf(settings), 0u);
   settings.batches[kUninstallBatch2] = "echo";
+  settings.shortcuts.emplace_back();
+  settings.registryText = "\\HKCU\\Software\\Maker";
+  EXPECT_EQ(UnbuiltFeaturesOf(settings), 0u);
   settings.firewallRules = "app.exe";
-  EXPECT_EQ(UnbuiltFeaturesOf(settings), kFeatureBatches | kFeatureFirewallExceptions);
+  EXPECT_EQ(UnbuiltFeaturesOf(settings), kFeatureFirewallExceptions);
 }
 
-TEST(UnbuiltFeatures, EntriesNeedThemByKindOrShortcutBits) {
-  EXPECT_EQ(UnbuiltFeatureOfEntry(kInstallFolderFile, kEntryKeep), 0u);
-  EXPECT_EQ(UnbuiltFeatureOfEntry(kSystemFile, 0), 0u);
-  EXPECT_EQ(UnbuiltFeatureOfEntry(kInstallFolderFile, kEntryDesktop), kFeatureShortcuts);
-  EXPECT_EQ(UnbuiltFeatureOfEntry(kMsiPackage, kEntryUninstallPackage), kFeaturePackages);
-  EXPECT_EQ(UnbuiltFeatureOfEntry(kSystemTypeLibrary, 0), kFeatureTypeLibraries);
+TEST(UnbuiltFeatures, EntriesNeedThemByKind) {
+  EXPECT_EQ(UnbuiltFeatureOfEntry(kInstallFolderFile), 0u);
+  EXPECT_EQ(UnbuiltFeatureOfEntry(kShortcutFile), 0u);
+  EXPECT_EQ(UnbuiltFeatureOfEntry(kMsiPackage), kFeaturePackages);
+  EXPECT_EQ(UnbuiltFeatureOfEntry(kSystemTypeLibrary), kFeatureTypeLibraries);
 }
 
 }  // namespace
