@@ -11,6 +11,9 @@ struct FatalErrorHooks {
   // Ends the process; called after `show`, and directly for a fatal error raised while the
   // first one is being shown.
   void (*exit)(int code) = nullptr;
+  // Reports a fault of the program itself (an internal error, memory exhausted) as a crash
+  // report instead of `show`. May not return. Unset: such faults are shown like the others.
+  void (*fault)(const char* text) = nullptr;
 };
 
 void SetFatalErrorHooks(const FatalErrorHooks& hooks);
@@ -27,6 +30,9 @@ void SetFatalErrorHooks(const FatalErrorHooks& hooks);
 
 // "Out Of Memory" with the advice to free disk space and the size that was asked for.
 [[noreturn]] void OutOfMemory(size_t requestedBytes);
+
+// True once OutOfMemory has been called in this run.
+bool OutOfMemoryOccurred();
 
 // For tests: forget that a fatal error is being shown.
 void ResetFatalErrorStateForTesting();

@@ -16,12 +16,33 @@
 #include "core/installer_state_win.h"
 #include "core/own_file_win.h"
 #include "core/system_actions_win.h"
+#include "ui/crash_filter_win.h"
 #include "ui/messages_win.h"
 #include "ui/resources/resource_ids.h"
 #include "ui/user_interface_win.h"
 #include "uninstall/uninstall_win.h"
 
+// Where crash reports go: values of the build. Without a sender and an address, the report is
+// written into the log and shown, and "Inform Us" is disabled.
+#ifndef QS_SUPPORT_NAME
+#define QS_SUPPORT_NAME "the Quillonet project"
+#endif
+#ifndef QS_SUPPORT_SENDER
+#define QS_SUPPORT_SENDER ""
+#endif
+#ifndef QS_SUPPORT_ENDPOINT
+#define QS_SUPPORT_ENDPOINT ""
+#endif
+#define QS_WIDE_TEXT(text) L"" text
+
 namespace qs {
+
+#ifdef QS_CRASH_SWITCH
+// The test build's switch that crashes the run on purpose (tests/crash_switch). The product's
+// program has none.
+void ArmCrashSwitch();
+#endif
+
 namespace {
 
 HICON LoadProgramIcon(HINSTANCE instance, int widthMetric, int heightMetric) {
@@ -48,7 +69,10 @@ void PrepareProcess(HINSTANCE instance) {
   EnablePrivilege(L"SeTakeOwnershipPrivilege");
   StartUserInterface();
   StartSystemActions();
-  SetFatalErrorHooks({ShowFatalErrorBox, ExitInstaller});
+  SetFatalErrorHooks({ShowFatalErrorBox, ExitInstaller, ReportProgramFault});
+#ifdef QS_CRASH_SWITCH
+  ArmCrashSwitch();
+#endif
   state.instance = instance;
   state.largeIcon = LoadProgramIcon(instance, SM_CXICON, SM_CYICON);
   state.smallIcon = LoadProgramIcon(instance, SM_CXSMICON, SM_CYSMICON);
@@ -102,6 +126,9 @@ CommandLineOptions ReadCommandLine() {
 }
 
 [[noreturn]] void Run(HINSTANCE instance) {
+  // Before anything else can fail.
+  InstallCrashFilter({QS_WIDE_TEXT(QS_SUPPORT_NAME), QS_WIDE_TEXT(QS_SUPPORT_SENDER),
+                      QS_WIDE_TEXT(QS_SUPPORT_ENDPOINT)});
   PrepareProcess(instance);
   CommandLineOptions options = ReadCommandLine();
   if (GetInstallerState().uninstallMode) RunUninstaller(options);

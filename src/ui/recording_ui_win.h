@@ -23,6 +23,8 @@ class RecordingUserInterface : public UserInterface {
   void ShowCurrentItem(std::wstring_view text) override;
   // Recorded, not shown: a window over the whole desktop would cover every test's pages.
   void ShowBackground(const BackgroundSettings& settings, bool minimised) override;
+  // Recorded and answered from the file ("inform [address]" or "exit"; Exit when none is left).
+  CrashReportResult ShowCrashReport(const CrashReportRequest& request) override;
 
  private:
   MessageAnswer Answer(const MessageRequest& request);

@@ -110,6 +110,20 @@ struct ProgressPageRequest {
   void (*cancel)() = nullptr;
 };
 
+// The crash report dialog: the report, and whether "Inform Us" may be clicked.
+struct CrashReportRequest {
+  std::wstring_view supportName;  // who the report goes to, in the dialog's message
+  std::wstring_view report;
+  bool canInform = false;
+};
+
+// "Inform Us" keeps what the user typed; anything else is Exit, and nothing is sent.
+struct CrashReportResult {
+  bool inform = false;
+  std::wstring email;
+  std::wstring comments;
+};
+
 class UserInterface {
  public:
   virtual ~UserInterface() = default;
@@ -136,6 +150,10 @@ class UserInterface {
   // `minimised`), shown again with the settings of a later call. It stays until the end of
   // the run.
   virtual void ShowBackground(const BackgroundSettings& settings, bool minimised) = 0;
+
+  // The modal crash report dialog, without an owner. The real one by default
+  // (ui/crash_dialog_win.cpp).
+  virtual CrashReportResult ShowCrashReport(const CrashReportRequest& request);
 };
 
 // Picks the implementation once, early at start-up: the recording one when the transcript
