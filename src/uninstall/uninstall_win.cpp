@@ -4,7 +4,6 @@
 #include "base/text_win.h"
 #include "core/install_phases_win.h"
 #include "core/product_win.h"
-#include "core/unbuilt_features.h"
 #include "uninstall/self_removal_win.h"
 #include "uninstall/uninstall_steps_win.h"
 
@@ -28,7 +27,6 @@ bool Uninstall(std::u16string_view productName) {
   CreateUninstallBackgroundWindow(run.folders.uninstallDir);
   if (!LoadRecordFile(run)) return false;
   SetAsideUntrustedLines(run);
-  RefuseUnbuiltFeatures(run.record.autoClose.empty() ? 0 : kFeatureClosingApplications);
   ConfirmUninstall(run);
   OpenUninstallProgress();
 

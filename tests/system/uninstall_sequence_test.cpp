@@ -469,42 +469,6 @@ TEST_F(UninstallSequence, DeclinedConfirmationChangesNothing) {
   EXPECT_TRUE(Registered(name));
 }
 
-// A record that asks for what this program cannot do yet (an installation made by another
-// build) is refused before the question: nothing is removed, and once the record no longer
-// asks, the run completes.
-TEST_F(UninstallSequence, RecordAskingForUnbuiltFeaturesIsRefusedBeforeAnyChange) {
-  const std::wstring name = NewName();
-  const fs::path app = Folder() / "App";
-  ASSERT_NO_FATAL_FAILURE(Install(Uninstallable(name), app, Files({"f0.txt"})));
-  const fs::path dat = app / L"Uninstall" / L"Uninstall.DAT";
-  const std::string record = ReadText(dat);
-  const std::string asking = record + "\r\n\r\n[AutoClose]\r\nNotepad,,Notepad,0\r\n";
-  WriteText(dat, asking);
-  ASSERT_EQ(SetRegistrationText(name, kDigestValue, Utf8ToWide(*RecordDigestOf(asking))),
-            ERROR_SUCCESS);
-
-  RunResult refused = Uninstall(Uninstaller(app), name, L"/a");
-  EXPECT_EQ(refused.exitCode, 1u) << refused;
-  std::vector<TranscriptRecord> messages = refused.Records("message");
-  ASSERT_EQ(messages.size(), 1u) << refused;
-  EXPECT_EQ(MessageIcon(messages[0]), "error") << refused;
-  EXPECT_EQ(MessageText(messages[0]),
-            "This product's uninstallation asks for what this version of the installer program "
-            "cannot do: closing running applications.\r\nNothing was removed.")
-      << refused;
-  EXPECT_TRUE(refused.Records("progress").empty()) << refused;
-  EXPECT_TRUE(Exists(app / "f0.txt"));
-  EXPECT_EQ(ReadText(dat), asking);
-  EXPECT_TRUE(Registered(name));
-
-  WriteText(dat, record);
-  ASSERT_EQ(SetRegistrationText(name, kDigestValue, Utf8ToWide(*RecordDigestOf(record))),
-            ERROR_SUCCESS);
-  RunResult result = Uninstall(Uninstaller(app), name, L"/a");
-  EXPECT_EQ(result.exitCode, 0u) << result;
-  EXPECT_FALSE(Exists(app / "f0.txt")) << result;
-}
-
 // ---- the whole run, asked and automatic ----
 
 TEST_F(UninstallSequence, CompleteRunRemovesEverythingButTheUninstaller) {
