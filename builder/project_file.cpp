@@ -19,6 +19,7 @@
 #include "builder/toml_text.h"
 #include "core/product_flags.h"
 #include "files/deletion_conditions.h"
+#include "integration/firewall_rule_lines.h"
 #include "uninstall/record_line_checks.h"
 
 namespace qs::builder {
@@ -565,6 +566,15 @@ void ReadProject(Table& root, const ProjectContext& context, Project& project) {
                        "system's keys or has no known root");
   }
   if (context.refuseUnbuilt) RefuseUnbuiltSettings(root, s);
+  // An installer that is built must run, and the program refuses a damaged rule line; a
+  // project that is only read and printed keeps what the installer holds.
+  if (std::vector<std::string> lines;
+      context.refuseUnbuilt && !SplitFirewallRules(s.firewallRules, lines)) {
+    const toml::node* node = root.raw().at_path("install.firewall_rules").node();
+    root.loader().Fail(node != nullptr ? LineOf(*node) : root.line(), "install.firewall_rules",
+                       "each line must be \"target;name;protocols;keep\", with a port from 1 to "
+                       "65535 or a program");
+  }
   if (root.loader().Failed()) return;
   project.container.compressBlocks = state.compress;
   project.container.productFlags2 = s.ProductFlags2;

@@ -15,14 +15,8 @@ struct FeatureKeys {
   std::initializer_list<std::string_view> keys;
 };
 
-const FeatureKeys kFeatureKeys[] = {
-    {kFeatureClosingApplications, {"auto_close"}},
-    {kFeatureRestorePoint, {"options.create_restore_point", "options.product_flags2"}},
-    {kFeatureFolderRights,
-     {"options.grant_directory_rights", "options.grant_shared_dir_rights",
-      "options.product_flags"}},
-    {kFeatureFirewallExceptions, {"install.firewall_rules"}},
-};
+// None today: every feature the settings can ask for is built.
+const std::initializer_list<FeatureKeys> kFeatureKeys = {};
 
 std::string NotSupported(uint32_t feature) {
   return std::string(UnbuiltFeatureName(feature)) +

@@ -15,6 +15,7 @@
 #include "builder/pe_section_writer.h"
 #include "builder/project_file.h"
 #include "builder/project_printer.h"
+#include "builder/project_warnings.h"
 #include "builder/source_files.h"
 #include "builder/text_forms.h"
 #include "core/payload_format.h"
@@ -184,6 +185,9 @@ int Build(const std::vector<std::string>& args, const std::string& programPath) 
   std::string error;
   Project project;
   if (!LoadProject(projectPath, project, error)) return Fail(error);
+  for (const std::string& warning : ProjectWarnings(project.settings)) {
+    std::fprintf(stderr, "quillonet: warning: %s\n", warning.c_str());
+  }
   if (arch) project.arch = arch;
 
   if (stubPath.empty()) stubPath = project.stub;

@@ -5,6 +5,7 @@
 
 #include "base/file_redirection_win.h"
 #include "core/installer_state_win.h"
+#include "integration/firewall_exceptions_win.h"
 #include "ui/background_window_win.h"
 #include "ui/user_interface_win.h"
 
@@ -40,6 +41,7 @@ void ExitInstaller(int code) {
     ::WaitForSingleObject(state.notifierThread.Get(), INFINITE);
     state.notifierThread.Reset();
   }
+  CloseFirewallForInstaller();
   if (state.oleInitialized) {
     ::OleUninitialize();
     state.oleInitialized = false;

@@ -62,29 +62,6 @@ void CreateUninstallBackgroundWindow(std::u16string_view uninstallDir) {
       GetInstallerState().startMinimized);
 }
 
-void CloseRunningApplications() {
-  RefuseUnbuiltFeatures(Product().autoCloseEntries.empty() ? 0 : kFeatureClosingApplications);
-}
-
-void CloseApplicationsForUninstall(const std::vector<AutoCloseEntry>& entries, int) {
-  RefuseUnbuiltFeatures(entries.empty() ? 0 : kFeatureClosingApplications);
-}
-
-bool CreateRestorePoint(const std::wstring&, DWORD&) {
-  RefuseUnbuiltFeatures(kFeatureRestorePoint);
-  return false;
-}
-
-bool CommitRestorePoint() {
-  RefuseUnbuiltFeatures(kFeatureRestorePoint);
-  return false;
-}
-
-bool GrantDirectoryRights(std::u16string_view, DWORD&) {
-  RefuseUnbuiltFeatures(kFeatureFolderRights);
-  return false;
-}
-
 bool RegisterFont(const std::u16string& path, InstallRun& run) {
   ReportNotDone(run, kFeatureFonts, path);
   return false;
@@ -121,10 +98,6 @@ void RegisterComponents(InstallRun& run) {
 
 void InstallDrivers(InstallRun& run) {
   for (const std::u16string& driver : run.drivers) ReportNotDone(run, kFeatureDrivers, driver);
-}
-
-void AddFirewallExceptions(InstallRun&) {
-  RefuseUnbuiltFeatures(UnbuiltFeaturesOf(Product()) & kFeatureFirewallExceptions);
 }
 
 void AddToSearchPath(InstallRun& run) {

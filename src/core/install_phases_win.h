@@ -41,8 +41,9 @@ void RunProductBatch(BatchIndex batch, const std::string& addition);
 // automatic mode.
 void RunUninstallBatch(const std::string& text, bool hidden);
 
-// The restore point: false with the system error when none could be made.
-bool CreateRestorePoint(const std::wstring& description, DWORD& error);
+// The restore point: false with the reason, a line for the log, when none could be made.
+// Committing is false when none was made or the system failed to end it.
+bool CreateRestorePoint(const std::wstring& description, std::u16string& reason);
 bool CommitRestorePoint();
 
 // Access rights for everyone to a directory the product installs into.
@@ -64,6 +65,9 @@ void InstallDrivers(InstallRun& run);      // INF drivers
 void CreateShortcuts(InstallRun& run);
 void WriteRegistryEntries(InstallRun& run);  // the key of ProductRegistry, then registryText
 void CreateFileAssociations(InstallRun& run);
+// A damaged firewall rule line is a damaged installer (ReportCorrupt); CheckFirewallRules
+// finds it before anything changes.
+void CheckFirewallRules();
 void AddFirewallExceptions(InstallRun& run);
 void AddToSearchPath(InstallRun& run);
 // The Add/Remove Programs values; false with the system error when they could not be saved.

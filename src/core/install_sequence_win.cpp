@@ -57,6 +57,7 @@ void RunInstallation(InputFile& ownFile, const CommandLineOptions& options) {
 
   StartFromPayload(payload, run);
   RefuseUnbuiltFeatures(UnbuiltFeaturesOf(Product()));
+  CheckFirewallRules();
   ReadInstallerImage(payload);
   ChooseLanguage();
   CheckRunningSystem(run);

@@ -99,11 +99,11 @@ void MakeRestorePoint(InstallRun& run) {
     Log(run, u"Creating restore point...");
     std::u16string description = product.DisplayName;
     if (!product.DisplayVersion.empty()) description += u" " + product.DisplayVersion;
-    DWORD error = 0;
-    if (CreateRestorePoint(std::wstring(AsWide(description)), error)) {
+    std::u16string reason;
+    if (CreateRestorePoint(std::wstring(AsWide(description)), reason)) {
       Log(run, u"OK\r\n");
     } else {
-      Log(run, u"FAILED\r\n" + SystemErrorU16(error) + u"\r\n\r\n");
+      Log(run, u"FAILED\r\n" + reason + u"\r\n\r\n");
       product.ProductFlags2 &= ~kFlags2RestorePoint;
     }
   }
@@ -118,7 +118,12 @@ void PrepareDirectories(InstallRun& run) {
       run.installDir.find(u'/') != std::u16string::npos) {
     run.installDir = AsU16(FullPath(AsWide(run.installDir)));
   }
-  if (HasFlag(kFlagGrantDirectoryRights)) GrantRights(run.installDir, run);
+  if (HasFlag(kFlagGrantDirectoryRights)) {
+    // The rights go on the folder itself, so it is made first: a new installation's folder is
+    // otherwise made only by its first file.
+    CreateFolderPath(run.installDir);
+    GrantRights(run.installDir, run);
+  }
 
   run.uninstallDir = product.UninstallSubdir.empty()
                          ? run.installDir

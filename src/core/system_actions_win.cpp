@@ -20,6 +20,7 @@
 #include "core/target_path.h"
 #include "files/os_name_win.h"
 #include "integration/command_interpreter_win.h"
+#include "integration/firewall_exceptions_win.h"
 #include "integration/path_variables_win.h"
 #include "integration/shell_folders_win.h"
 #include "ui/transcript_file_win.h"
@@ -239,6 +240,7 @@ class RealSystemActions : public SystemActions {
     if (url.empty() || state.notifierThread) return;
     auto request = std::make_unique<NotificationRequest>();
     if (!LoadWinInet(request->functions)) return;
+    OpenFirewallForInstaller();  // removed again by ExitInstaller
     request->url.assign(url);
     const uintptr_t thread =
         ::_beginthreadex(nullptr, 0, RequestNotification, request.get(), 0, nullptr);

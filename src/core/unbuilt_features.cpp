@@ -7,14 +7,6 @@ namespace qs {
 
 std::string_view UnbuiltFeatureName(uint32_t feature) {
   switch (feature) {
-    case kFeatureClosingApplications:
-      return "closing running applications";
-    case kFeatureRestorePoint:
-      return "system restore points";
-    case kFeatureFolderRights:
-      return "folder access rights";
-    case kFeatureFirewallExceptions:
-      return "firewall exceptions";
     case kFeatureFonts:
       return "fonts";
     case kFeaturePackages:
@@ -32,17 +24,10 @@ std::string_view UnbuiltFeatureName(uint32_t feature) {
   }
 }
 
-uint32_t UnbuiltFeaturesOf(const ProductSettings& s) {
-  uint32_t features = 0;
-  const auto ask = [&features](bool asked, uint32_t feature) {
-    if (asked) features |= feature;
-  };
-  ask(!s.autoCloseEntries.empty(), kFeatureClosingApplications);
-  ask((s.ProductFlags2 & kFlags2RestorePoint) != 0, kFeatureRestorePoint);
-  ask((s.ProductFlags & (kFlagGrantDirectoryRights | kFlagGrantSharedDirRights)) != 0,
-      kFeatureFolderRights);
-  ask(!s.firewallRules.empty(), kFeatureFirewallExceptions);
-  return features;
+uint32_t UnbuiltFeaturesOf(const ProductSettings&) {
+  // Whatever the settings ask for is built; only payload entries may still need an unbuilt
+  // feature (UnbuiltFeatureOfEntry).
+  return 0;
 }
 
 uint32_t UnbuiltFeatureOfEntry(uint32_t kind) {

@@ -11,12 +11,9 @@
 
 namespace qs {
 
-// The features, as bits of one word (0x1 was the background window's; 0x4 batches, 0x20
-// shortcuts, 0x40 registry entries and 0x80 file associations).
-inline constexpr uint32_t kFeatureClosingApplications = 0x2;
-inline constexpr uint32_t kFeatureRestorePoint = 0x8;
-inline constexpr uint32_t kFeatureFolderRights = 0x10;
-inline constexpr uint32_t kFeatureFirewallExceptions = 0x100;
+// The features, as bits of one word (0x1 was the background window's; 0x2 closing running
+// applications, 0x4 batches, 0x8 restore points, 0x10 folder access rights, 0x20 shortcuts,
+// 0x40 registry entries, 0x80 file associations and 0x100 firewall exceptions).
 inline constexpr uint32_t kFeatureFonts = 0x200;
 inline constexpr uint32_t kFeaturePackages = 0x400;
 inline constexpr uint32_t kFeatureApplets = 0x800;

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "base/com_reference_win.h"
 #include "base/system_library_win.h"
 #include "base/text_win.h"
 #include "core/target_path.h"
@@ -21,27 +22,6 @@ namespace {
 // HNetCfg.FwMgr
 constexpr CLSID kFirewallManager = {
     0x304CE942, 0x6E39, 0x40D8, {0x94, 0x3A, 0xB9, 0x13, 0xC4, 0x0C, 0x9C, 0xD4}};
-
-// Owns one interface reference.
-template <typename Interface>
-class ComReference {
- public:
-  ComReference() = default;
-  ~ComReference() {
-    if (pointer_ != nullptr) pointer_->Release();
-  }
-  ComReference(const ComReference&) = delete;
-  ComReference& operator=(const ComReference&) = delete;
-
-  Interface* Get() const { return pointer_; }
-  Interface* operator->() const { return pointer_; }
-  explicit operator bool() const { return pointer_ != nullptr; }
-  Interface** Receive() { return &pointer_; }
-  void** ReceiveVoid() { return reinterpret_cast<void**>(&pointer_); }
-
- private:
-  Interface* pointer_ = nullptr;
-};
 
 // The BSTR functions of oleaut32, which the program does not link.
 class BstrLibrary {

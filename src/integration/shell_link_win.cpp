@@ -4,6 +4,7 @@
 #include <objidl.h>
 #include <shlobj.h>
 
+#include "base/com_reference_win.h"
 #include "base/file_redirection_win.h"
 #include "base/text_win.h"
 #include "core/directory_checks_win.h"
@@ -12,28 +13,6 @@
 
 namespace qs {
 namespace {
-
-// Owns one reference to a COM object.
-template <typename Interface>
-class ComPointer {
- public:
-  ComPointer() = default;
-  ~ComPointer() {
-    if (pointer_ != nullptr) pointer_->Release();
-  }
-  ComPointer(const ComPointer&) = delete;
-  ComPointer& operator=(const ComPointer&) = delete;
-
-  Interface* operator->() const { return pointer_; }
-  void** Receive() {
-    if (pointer_ != nullptr) pointer_->Release();
-    pointer_ = nullptr;
-    return reinterpret_cast<void**>(&pointer_);
-  }
-
- private:
-  Interface* pointer_ = nullptr;
-};
 
 // The shell's link object, named here so that the program needs no GUID library.
 constexpr CLSID kShellLinkClass = {
@@ -51,9 +30,9 @@ std::wstring ShellLinkFile(const std::wstring& path) {
 }
 
 DWORD CreateShellLink(const ShellLinkRequest& request, std::vector<std::wstring>* createdFolders) {
-  ComPointer<IShellLinkW> link;
+  ComReference<IShellLinkW> link;
   HRESULT result = ::CoCreateInstance(kShellLinkClass, nullptr, CLSCTX_INPROC_SERVER,
-                                      __uuidof(IShellLinkW), link.Receive());
+                                      __uuidof(IShellLinkW), link.ReceiveVoid());
   if (FAILED(result)) return ErrorOf(result);
 
   link->SetPath(request.target.c_str());
@@ -64,8 +43,8 @@ DWORD CreateShellLink(const ShellLinkRequest& request, std::vector<std::wstring>
   const std::wstring folder(AsWide(LinkWorkingDirectory(AsU16(request.workingDirectory))));
   if (!folder.empty()) link->SetWorkingDirectory(folder.c_str());
 
-  ComPointer<IPersistFile> file;
-  result = link->QueryInterface(__uuidof(IPersistFile), file.Receive());
+  ComReference<IPersistFile> file;
+  result = link->QueryInterface(__uuidof(IPersistFile), file.ReceiveVoid());
   if (FAILED(result)) return ErrorOf(result);
 
   const std::wstring path = ShellLinkFile(request.path);

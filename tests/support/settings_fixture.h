@@ -101,7 +101,7 @@ inline ProductSettings FullSettings() {
   s.askBelowVersion = "2.0";
   s.unusedText = "unused";
   s.mustUninstallBelow = "1.5";
-  s.firewallRules = "demo.exe;server.exe";
+  s.firewallRules = "demo.exe;Demo;1;0\r\n8080;Demo port;3;1";
   s.extraDiskSpace = 0x1'0000'0001ull;
   s.dialogLayouts = {0, 1, 2, 0, 1, 2, 0, 1};
   s.uninstallerIcon = {9, 8, 7};

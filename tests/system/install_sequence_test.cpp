@@ -227,63 +227,6 @@ TEST_F(InstallSequence, SecondInstallerIsRefusedWhileTheMutexIsHeld) {
 
 // ---- what this program cannot do yet ----
 
-// A product that asks for what the program cannot do is refused before anything changes, even
-// in automatic mode, with a box that names every such feature: no folder is made, nothing is
-// registered, and the run never reaches its work.
-TEST_F(InstallSequence, ProductsAskingForUnbuiltFeaturesAreRefusedBeforeAnyChange) {
-  struct Case {
-    const char* name;
-    void (*change)(ProductSettings&);
-    const wchar_t* arguments;
-    const char* features;
-    uint32_t flags2 = 0;
-  };
-  const Case cases[] = {
-      {"ClosingApplications",
-       [](ProductSettings& p) {
-         p.autoCloseEntries = {{"Cls", "", "App", 0, 1}};
-       },
-       L"", "closing running applications"},
-      // The container's header holds the second flags word.
-      {"RestorePoint", [](ProductSettings&) {}, L"", "system restore points", kFlags2RestorePoint},
-      {"FolderRights", [](ProductSettings& p) { p.ProductFlags |= kFlagGrantDirectoryRights; }, L"",
-       "folder access rights"},
-      {"FirewallAndFolderRights",
-       [](ProductSettings& p) {
-         p.firewallRules = "app.exe";
-         p.ProductFlags |= kFlagGrantSharedDirRights;
-       },
-       L"", "folder access rights and firewall exceptions"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ProductSettings product = SequenceProduct(kQuiet | kFlagUninstallable);
-    const std::wstring key = OwnName() + L"." + Utf8ToWide(c.name);
-    product.DisplayName = AsU16(key);
-    c.change(product);
-    DeleteRegistration(key);  // left over from an interrupted run
-    const fs::path folder = Folder() / c.name;
-    builder::ContainerOptions container;
-    container.productFlags2 = c.flags2;
-    RunResult result = RunInstaller(MakeInstaller(MakePayload({MakeFile("f0.txt", "x")}, container,
-                                                              0, SettingsStream(product))),
-                                    DirectorySwitch(folder) + L" /a " + c.arguments);
-    EXPECT_EQ(result.exitCode, 1u) << result;
-    std::vector<TranscriptRecord> messages = result.Records("message");
-    ASSERT_EQ(result.transcript.size(), 1u) << result;
-    ASSERT_EQ(messages.size(), 1u) << result;
-    EXPECT_EQ(MessageIcon(messages[0]), "error") << result;
-    EXPECT_EQ(MessageText(messages[0]),
-              std::string("This installer asks for what this version of the installer program "
-                          "cannot do: ") +
-                  c.features + ".\r\nNothing was installed.")
-        << result;
-    EXPECT_FALSE(fs::exists(folder)) << result;
-    EXPECT_FALSE(Registered(key)) << result;
-    DeleteRegistration(key);
-  }
-}
-
 // An entry that needs what the program cannot do yet is installed as a file, but what should
 // follow it is reported as not done: the run ends incomplete and Install.LOG says why.
 TEST_F(InstallSequence, EntriesNeedingUnbuiltFeaturesLeaveTheRunIncomplete) {

@@ -496,14 +496,6 @@ TEST(ProjectFile, KeysOfUnbuiltFeaturesAreRefused) {
     const char* error;    // after "p.toml:"
   };
   const Case cases[] = {
-      {"[[auto_close]]\nwindow_class = \"App\"\n",
-       "3: key 'auto_close': closing running applications are not supported"},
-      {"[options]\ncreate_restore_point = true\n",
-       "4: key 'options.create_restore_point': system restore points are not supported"},
-      {"[options]\ngrant_directory_rights = true\n",
-       "4: key 'options.grant_directory_rights': folder access rights are not supported"},
-      {"[install]\nfirewall_rules = \"app.exe\"\n",
-       "4: key 'install.firewall_rules': firewall exceptions are not supported"},
       {"[[files]]\npath = \"a.ttf\"\nkind = \"font\"\n",
        "5: key 'files[0].kind': fonts are not supported"},
       {"[[files]]\npath = \"a.ttf\"\nkind = \"msi\"\n",

@@ -16,18 +16,18 @@ TEST(UnbuiltFeatures, TheRefusalListsEachFeatureOnce) {
   };
   const Case cases[] = {
       {kFeatureFonts, "fonts"},
-      {kFeatureRestorePoint | kFeatureDrivers, "system restore points and drivers"},
-      {kFeatureClosingApplications | kFeatureFolderRights | kFeatureDrivers,
-       "closing running applications, folder access rights and drivers"},
+      {kFeatureFonts | kFeatureDrivers, "fonts and drivers"},
+      {kFeatureFonts | kFeatureApplets | kFeatureDrivers,
+       "fonts, control panel applets and drivers"},
       {0, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(UnbuiltFeatureList(c.features), c.list);
   EXPECT_EQ(UnbuiltFeaturesRefusal(kFeatureFonts, false),
             "This installer asks for what this version of the installer program cannot do: "
             "fonts.\r\nNothing was installed.");
-  EXPECT_EQ(UnbuiltFeaturesRefusal(kFeatureClosingApplications, true),
+  EXPECT_EQ(UnbuiltFeaturesRefusal(kFeatureDrivers, true),
             "This product's uninstallation asks for what this version of the installer program "
-            "cannot do: closing running applications.\r\nNothing was removed.");
+            "cannot do: drivers.\r\nNothing was removed.");
 }
 
 TEST(UnbuiltFeatures, SettingsWithoutThemAskForNothing) {
@@ -40,8 +40,10 @@ TEST(UnbuiltFeatures, SettingsWithoutThemAskForNothing) {
   settings.shortcuts.emplace_back();
   settings.registryText = "\\HKCU\\Software\\Maker";
   EXPECT_EQ(UnbuiltFeaturesOf(settings), 0u);
-  settings.firewallRules = "app.exe";
-  EXPECT_EQ(UnbuiltFeaturesOf(settings), kFeatureFirewallExceptions);
+  settings.firewallRules = "app.exe;App;0;";
+  settings.ProductFlags |= kFlagGrantDirectoryRights | kFlagGrantSharedDirRights;
+  settings.ProductFlags2 |= kFlags2RestorePoint;
+  EXPECT_EQ(UnbuiltFeaturesOf(settings), 0u);
 }
 
 TEST(UnbuiltFeatures, EntriesNeedThemByKind) {
